@@ -1,0 +1,56 @@
+// The few native-side types that the component classes hold. They name no
+// Win32 type: everything behind them lives in the backend.
+#pragma once
+
+#include <exception>
+#include <memory>
+
+namespace backend {
+
+struct NativeWindow;  // one window of ours; only the backend sees inside
+struct Session;       // the application's session with the desktop
+
+void DestroySession(Session* session) noexcept;
+
+struct SessionDeleter {
+    void operator()(Session* session) const noexcept { DestroySession(session); }
+};
+using SessionPtr = std::unique_ptr<Session, SessionDeleter>;
+
+void DestroyNativeWindow(NativeWindow* window) noexcept;
+
+struct WindowDeleter {
+    void operator()(NativeWindow* window) const noexcept { DestroyNativeWindow(window); }
+};
+using WindowPtr = std::unique_ptr<NativeWindow, WindowDeleter>;
+
+// Calls from the backend into a control. The backend makes each one inside
+// its exception boundary, so they may throw.
+class WindowEvents {
+public:
+    virtual void Resized() {}
+    virtual void CloseRequested() {}
+    virtual void Activated() {}
+
+protected:
+    ~WindowEvents() = default;
+};
+
+class TimerEvents {
+public:
+    virtual void Fired() = 0;
+
+protected:
+    ~TimerEvents() = default;
+};
+
+// Where the backend's exception boundary hands a failure.
+class FailureSink {
+public:
+    virtual void Failed(std::exception_ptr failure) noexcept = 0;
+
+protected:
+    ~FailureSink() = default;
+};
+
+}  // namespace backend

@@ -1,0 +1,98 @@
+// The seam between the portable component classes and the native desktop.
+// Plain functions and plain data: nothing here names a Win32 type, so the
+// portable code builds anywhere and a test build can stand in for the desktop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "native.hpp"
+
+namespace backend {
+
+struct Font {
+    std::string name;  // UTF-8
+    int height = 0;    // pixels; negative: without internal leading
+    int charset = 0;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+};
+
+struct Bounds {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct FormParams {
+    std::string className;  // also the native window class
+    std::string caption;
+    int left = 0, top = 0;
+    int clientWidth = 0, clientHeight = 0;
+    std::uint32_t color = 0;  // 0x00BBGGRR, or 0xFF000000 plus a system colour index
+    bool sizeable = true;
+    bool systemMenu = true, minimizeBox = true, maximizeBox = true;
+};
+
+struct EditParams {
+    Bounds bounds;
+    std::uint32_t color = 0;
+    std::uint32_t textColor = 0;
+    Font font;
+    bool border = true;
+    bool clientEdge = true;
+    bool multiLine = true;
+    bool wordWrap = true;
+    bool horizontalScrollBar = false, verticalScrollBar = false;
+    bool readOnly = false;
+    bool wantReturns = true;
+    bool wantTabs = false;
+    int maxLength = 0;  // 0: the desktop's maximum
+    std::string text;   // UTF-8
+};
+
+// The application's session with the desktop: its utility window (owner of
+// the timers and the error boxes) and window classes. There is one at a
+// time; `failures` receives every exception that the backend's message
+// handling catches. Destroying the session ends it.
+SessionPtr StartSession(FailureSink& failures);
+
+// The executable's file name without folder and extension, in UTF-8.
+std::string ExecutableTitle();
+// Dispatches messages until the quit message; blocks while there are none.
+void RunMessageLoop();
+void PostQuit();
+// A modal error box with one OK button over all of the program's windows.
+void ShowErrorBox(const std::string& text, const std::string& caption);
+
+// The form description stored as resource `name`; empty when there is none.
+std::string_view FindFormResource(const std::string& name);
+// Height in pixels of `text` set in `font` on the screen.
+int MeasureTextHeight(const Font& font, const std::string& text);
+
+// False when the system has no timer to give.
+bool StartTimer(TimerEvents& timer, unsigned intervalMs);
+void StopTimer(TimerEvents& timer) noexcept;
+
+// Each returns the window hidden; it raises EOutOfResources if the desktop
+// refuses to create it.
+WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events);
+WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, WindowEvents& events);
+
+void SetCaption(NativeWindow& window, const std::string& caption);
+// False when the control does not take the text.
+bool SetEditText(NativeWindow& window, const std::string& text);
+std::string EditText(const NativeWindow& window);
+void SetBounds(NativeWindow& window, const Bounds& bounds);
+// Sizes the window so that its client area gets the given size.
+void SetClientSize(NativeWindow& window, int width, int height);
+int ClientWidth(const NativeWindow& window);
+int ClientHeight(const NativeWindow& window);
+
+// First showing of the main form: in the show state the process was started
+// with, centred on the primary screen if asked.
+void ShowMainForm(NativeWindow& window, bool centreOnScreen);
+void ShowForm(NativeWindow& window, bool centreOnScreen);
+void HideForm(NativeWindow& window);
+void Focus(NativeWindow& window);
+bool IsEnabled(const NativeWindow& window);
+
+}  // namespace backend

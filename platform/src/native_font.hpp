@@ -1,0 +1,6 @@
+#pragma once
+
+#include "backend.hpp"
+#include "controls.hpp"
+
+backend::Font NativeFont(const TFont& font);

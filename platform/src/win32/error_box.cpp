@@ -1,0 +1,51 @@
+// The modal error box, over every window of the program.
+#include <vector>
+
+#include "win32.hpp"
+
+namespace backend {
+
+namespace {
+
+// Disables the thread's visible, enabled top-level windows for as long as it
+// lives, then enables them again: only the newest box takes input, also when
+// boxes open over boxes.
+class TaskWindowsDisabled {
+public:
+    explicit TaskWindowsDisabled(HWND except) : except_(except), active_(GetActiveWindow()) {
+        EnumThreadWindows(GetCurrentThreadId(), &TaskWindowsDisabled::Visit, reinterpret_cast<LPARAM>(this));
+        for (HWND window : disabled_) EnableWindow(window, FALSE);
+    }
+    ~TaskWindowsDisabled() {
+        for (auto window = disabled_.rbegin(); window != disabled_.rend(); ++window)
+            if (IsWindow(*window)) EnableWindow(*window, TRUE);
+        if (active_ && IsWindow(active_)) SetActiveWindow(active_);
+    }
+    TaskWindowsDisabled(const TaskWindowsDisabled&) = delete;
+    TaskWindowsDisabled& operator=(const TaskWindowsDisabled&) = delete;
+
+private:
+    static BOOL CALLBACK Visit(HWND window, LPARAM self) {
+        auto& disabler = *reinterpret_cast<TaskWindowsDisabled*>(self);
+        if (window != disabler.except_ && IsWindowVisible(window) && IsWindowEnabled(window))
+            disabler.disabled_.push_back(window);
+        return TRUE;
+    }
+
+    HWND except_;
+    HWND active_;
+    std::vector<HWND> disabled_;
+};
+
+}  // namespace
+
+void ShowErrorBox(const std::string& text, const std::string& caption) {
+    const std::wstring wideText = Widen(text);
+    const std::wstring wideCaption = Widen(caption);
+    Session* session = CurrentSession();
+    HWND owner = session ? session->utility.hwnd : nullptr;
+    TaskWindowsDisabled modal(owner);
+    MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace backend

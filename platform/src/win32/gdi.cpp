@@ -1,0 +1,48 @@
+#include "win32.hpp"
+
+namespace backend {
+
+COLORREF ToColorRef(std::uint32_t color) {
+    if ((color & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(color & 0xFF));
+    return static_cast<COLORREF>(color & 0x00FFFFFFu);
+}
+
+FontPtr MakeFont(const Font& font) {
+    LOGFONTW description{};
+    description.lfHeight = font.height;
+    description.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    description.lfItalic = font.italic;
+    description.lfUnderline = font.underline;
+    description.lfStrikeOut = font.strikeOut;
+    description.lfCharSet = static_cast<BYTE>(font.charset);
+    description.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    description.lfQuality = DEFAULT_QUALITY;
+    description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    const std::wstring face = Widen(font.name).substr(0, LF_FACESIZE - 1);
+    face.copy(description.lfFaceName, face.size());
+    return FontPtr(CreateFontIndirectW(&description));
+}
+
+namespace {
+
+struct ScreenDcReleaser {
+    void operator()(HDC dc) const noexcept { ReleaseDC(nullptr, dc); }
+};
+using ScreenDc = std::unique_ptr<std::remove_pointer_t<HDC>, ScreenDcReleaser>;
+
+}  // namespace
+
+int MeasureTextHeight(const Font& font, const std::string& text) {
+    const std::wstring wide = Widen(text);
+    const FontPtr handle = MakeFont(font);
+    const ScreenDc screen(GetDC(nullptr));
+    if (!screen || !handle) return 0;
+    const HGDIOBJ previous = SelectObject(screen.get(), handle.get());
+    SIZE extent{};
+    const BOOL measured = GetTextExtentPoint32W(screen.get(), wide.c_str(), static_cast<int>(wide.size()), &extent);
+    SelectObject(screen.get(), previous);
+    return measured ? extent.cy : 0;
+}
+
+}  // namespace backend

@@ -1,0 +1,116 @@
+// The application's session: utility window, timers, message loop, resources.
+#include <vector>
+
+#include "faults.hpp"
+#include "messages.hpp"
+#include "sysutils.hpp"
+#include "win32.hpp"
+
+namespace backend {
+
+namespace {
+
+constexpr wchar_t utilityClassName[] = L"TApplication";
+
+Session* current = nullptr;
+
+}  // namespace
+
+Session* CurrentSession() noexcept { return current; }
+
+SessionPtr StartSession(FailureSink& failures) {
+    auto session = std::make_unique<Session>();
+    session->instance = GetModuleHandleW(nullptr);
+    session->failures = &failures;
+    session->utility.kind = NativeWindow::Kind::Utility;
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = session->instance;
+    windowClass.lpszClassName = utilityClassName;
+    if (!RegisterClassExW(&windowClass)) throw EOutOfResources(messages::WindowNotCreated);
+
+    // A hidden top-level window rather than a message-only one, so that it
+    // can own the error boxes.
+    const std::wstring title = Widen(ExecutableTitle());
+    if (!CreateWindowExW(0, utilityClassName, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                         session->instance, &session->utility)) {
+        UnregisterClassW(utilityClassName, session->instance);
+        throw EOutOfResources(messages::WindowNotCreated);
+    }
+    current = session.get();
+    return SessionPtr(session.release());
+}
+
+void DestroySession(Session* session) noexcept {
+    if (!session) return;
+    for (const auto& [id, timer] : session->timers) KillTimer(session->utility.hwnd, id);
+    DestroyWindow(session->utility.hwnd);
+    UnregisterClassW(utilityClassName, session->instance);
+    for (const auto& [name, atom] : session->formClasses) UnregisterClassW(name.c_str(), session->instance);
+    if (current == session) current = nullptr;
+    delete session;  // made by StartSession, owned by its SessionPtr until now
+}
+
+std::string ExecutableTitle() {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::wstring name(path.begin(), path.end());
+    const std::size_t folder = name.find_last_of(L"\\/");
+    if (folder != std::wstring::npos) name.erase(0, folder + 1);
+    const std::size_t extension = name.rfind(L'.');
+    if (extension != std::wstring::npos && extension > 0) name.erase(extension);
+    return Narrow(name.data(), name.size());
+}
+
+void RunMessageLoop() {
+    MSG message;
+    // GetMessage blocks while the thread has nothing to do; 0 is the quit
+    // message, and -1 cannot happen without a window filter.
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void PostQuit() { PostQuitMessage(0); }
+
+std::string_view FindFormResource(const std::string& name) {
+    const HMODULE module = GetModuleHandleW(nullptr);
+    const std::wstring wideName = Widen(name);
+    HRSRC resource = FindResourceW(module, wideName.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!resource) return {};
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return {};
+    // Resources stay mapped for the life of the process.
+    return {static_cast<const char*>(data), SizeofResource(module, resource)};
+}
+
+bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
+    Session* session = current;
+    if (!session || faults::RefuseTimer()) return false;
+    const auto id = reinterpret_cast<UINT_PTR>(&timer);
+    if (!SetTimer(session->utility.hwnd, id, intervalMs, nullptr)) return false;
+    session->timers[id] = &timer;
+    return true;
+}
+
+void StopTimer(TimerEvents& timer) noexcept {
+    Session* session = current;
+    if (!session) return;
+    const auto id = reinterpret_cast<UINT_PTR>(&timer);
+    KillTimer(session->utility.hwnd, id);
+    session->timers.erase(id);
+}
+
+}  // namespace backend

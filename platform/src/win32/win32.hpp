@@ -1,0 +1,58 @@
+// What the Win32 files of the backend share. Only this folder includes <windows.h>.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+#include "backend.hpp"
+
+namespace backend {
+
+std::wstring Widen(const std::string& utf8);
+std::string Narrow(const wchar_t* utf16, std::size_t length);
+
+// A GDI object that is deleted with its owner.
+struct GdiObjectDeleter {
+    void operator()(void* object) const noexcept { DeleteObject(static_cast<HGDIOBJ>(object)); }
+};
+using BrushPtr = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
+using FontPtr = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
+
+FontPtr MakeFont(const Font& font);
+COLORREF ToColorRef(std::uint32_t color);
+
+struct NativeWindow {
+    enum class Kind { Utility, Form, Edit };
+
+    Kind kind = Kind::Form;
+    HWND hwnd = nullptr;
+    WindowEvents* events = nullptr;  // null once the owner has let go
+    WNDPROC baseProc = DefWindowProcW;
+    BrushPtr background;
+    COLORREF textColor = 0;
+    COLORREF backColor = 0;
+    FontPtr font;
+    bool wantTabs = true;
+    bool wantReturns = true;
+    HWND focusBeforeDeactivation = nullptr;
+};
+
+struct Session {
+    HINSTANCE instance = nullptr;
+    FailureSink* failures = nullptr;
+    NativeWindow utility;
+    std::unordered_map<std::wstring, ATOM> formClasses;
+    std::unordered_map<UINT_PTR, TimerEvents*> timers;
+    int openErrorBoxes = 0;
+};
+
+// The session now running, or null.
+Session* CurrentSession() noexcept;
+
+LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace backend

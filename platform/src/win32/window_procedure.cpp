@@ -1,0 +1,138 @@
+// The one window procedure of the program: every message to a window of ours
+// comes through here, and no exception goes back into USER32 from it.
+#include "faults.hpp"
+#include "win32.hpp"
+
+namespace backend {
+
+namespace {
+
+NativeWindow* WindowOf(HWND hwnd) noexcept {
+    return reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+void FocusInside(NativeWindow& form) {
+    HWND previous = form.focusBeforeDeactivation;
+    if (previous && IsWindow(previous) && IsChild(form.hwnd, previous)) {
+        SetFocus(previous);
+    } else if (form.events) {
+        form.events->Activated();
+    }
+}
+
+LRESULT FormMessage(NativeWindow& form, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED && form.events) form.events->Resized();
+        break;
+    case WM_CLOSE:
+        if (form.events) form.events->CloseRequested();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            form.focusBeforeDeactivation = focus && IsChild(form.hwnd, focus) ? focus : nullptr;
+        } else if (!HIWORD(wParam)) {  // not while minimised
+            FocusInside(form);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        FocusInside(form);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(form.hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, form.background.get());
+        return 1;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        NativeWindow* child = WindowOf(reinterpret_cast<HWND>(lParam));
+        if (!child || child->kind != NativeWindow::Kind::Edit) break;
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, child->textColor);
+        SetBkColor(dc, child->backColor);
+        return reinterpret_cast<LRESULT>(child->background.get());
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(form.baseProc, form.hwnd, message, wParam, lParam);
+}
+
+LRESULT EditMessage(NativeWindow& edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_KEYDOWN:
+        // Tab moves between controls rather than typing; with a single
+        // control in the tab order the focus simply stays.
+        if (wParam == VK_TAB && !edit.wantTabs) return 0;
+        break;
+    case WM_CHAR:
+        if (wParam == L'\t' && !edit.wantTabs) return 0;
+        if (wParam == L'\r' && !edit.wantReturns) return 0;
+        break;
+    case WM_SIZE:
+        if (edit.events) edit.events->Resized();
+        break;
+    default:
+        break;
+    }
+    return CallWindowProcW(edit.baseProc, edit.hwnd, message, wParam, lParam);
+}
+
+LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        Session* session = CurrentSession();
+        if (!session) return 0;
+        // A timer stopped since this message was queued is no longer listed.
+        const auto found = session->timers.find(wParam);
+        if (found == session->timers.end()) return 0;
+        faults::BeforeTick();
+        found->second->Fired();
+        return 0;
+    }
+    return CallWindowProcW(utility.baseProc, utility.hwnd, message, wParam, lParam);
+}
+
+LRESULT Dispatch(NativeWindow& window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (window.kind) {
+    case NativeWindow::Kind::Form:
+        return FormMessage(window, message, wParam, lParam);
+    case NativeWindow::Kind::Edit:
+        return EditMessage(window, message, wParam, lParam);
+    case NativeWindow::Kind::Utility:
+        return UtilityMessage(window, message, wParam, lParam);
+    }
+    return CallWindowProcW(window.baseProc, window.hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    NativeWindow* window = WindowOf(hwnd);
+    if (!window && message == WM_NCCREATE) {
+        // Our own classes bind their object before CreateWindowEx returns.
+        window = static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        if (window) {
+            window->hwnd = hwnd;
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+        }
+    }
+    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        const WNDPROC base = window->baseProc;
+        if (window->kind == NativeWindow::Kind::Edit)
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+        window->hwnd = nullptr;
+        return CallWindowProcW(base, hwnd, message, wParam, lParam);
+    }
+    try {
+        return Dispatch(*window, message, wParam, lParam);
+    } catch (...) {
+        if (Session* session = CurrentSession()) session->failures->Failed(std::current_exception());
+        return 0;
+    }
+}
+
+}  // namespace backend

@@ -1,0 +1,22 @@
+// The process entry: make the main form, run until it is closed.
+#include <windows.h>
+
+#include "forms.hpp"
+#include "murkel1.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    try {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Application->Run();
+    } catch (const Exception& failure) {
+        Application->ShowException(failure);
+    } catch (...) {
+        try {
+            throw Exception("");
+        } catch (const Exception& failure) {
+            Application->ShowException(failure);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,139 @@
+#include "fake_desktop.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace backend {
+struct Session {};
+}  // namespace backend
+
+namespace fake_desktop {
+
+State& Desktop() {
+    static State state;
+    return state;
+}
+
+void Reset() { Desktop() = State{}; }
+
+void Tick() {
+    // Copy first: a tick may stop or start timers.
+    const auto timers = Desktop().timers;
+    for (const auto& [timer, interval] : timers) {
+        if (!Desktop().timers.count(timer)) continue;
+        try {
+            timer->Fired();
+        } catch (...) {
+            if (Desktop().failures) Desktop().failures->Failed(std::current_exception());
+        }
+    }
+}
+
+}  // namespace fake_desktop
+
+namespace backend {
+
+using fake_desktop::Desktop;
+
+void DestroySession(Session* session) noexcept { delete session; }
+
+SessionPtr StartSession(FailureSink& failures) {
+    Desktop().failures = &failures;
+    return SessionPtr(new Session);
+}
+
+std::string ExecutableTitle() { return "unit"; }
+void RunMessageLoop() {}
+void PostQuit() { Desktop().quitPosted = true; }
+void ShowErrorBox(const std::string& text, const std::string&) { Desktop().errorBoxes.push_back(text); }
+
+std::string_view FindFormResource(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto found = Desktop().resources.find(upper);
+    return found == Desktop().resources.end() ? std::string_view() : std::string_view(found->second);
+}
+
+int MeasureTextHeight(const Font&, const std::string&) { return Desktop().zeroHeight; }
+
+bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
+    if (Desktop().refuseTimers) return false;
+    Desktop().timers[&timer] = intervalMs;
+    return true;
+}
+
+void StopTimer(TimerEvents& timer) noexcept { Desktop().timers.erase(&timer); }
+
+void DestroyNativeWindow(NativeWindow* window) noexcept {
+    auto& windows = Desktop().windows;
+    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+    delete window;
+}
+
+WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
+    WindowPtr window(new NativeWindow);
+    window->kind = NativeWindow::Kind::Form;
+    window->events = &events;
+    window->form = params;
+    window->bounds = {params.left, params.top, params.clientWidth + 8, params.clientHeight + 30};
+    window->clientWidth = params.clientWidth;
+    window->clientHeight = params.clientHeight;
+    Desktop().windows.push_back(window.get());
+    return window;
+}
+
+WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, WindowEvents& events) {
+    WindowPtr window(new NativeWindow);
+    window->kind = NativeWindow::Kind::Edit;
+    window->events = &events;
+    window->parent = &parent;
+    window->edit = params;
+    window->bounds = params.bounds;
+    window->clientWidth = params.bounds.width;
+    window->clientHeight = params.bounds.height;
+    Desktop().windows.push_back(window.get());
+    return window;
+}
+
+void SetCaption(NativeWindow& window, const std::string& caption) { window.form.caption = caption; }
+
+bool SetEditText(NativeWindow& window, const std::string& text) {
+    if (Desktop().refuseText) return false;
+    window.edit.text = text;
+    return true;
+}
+
+std::string EditText(const NativeWindow& window) { return window.edit.text; }
+
+void SetBounds(NativeWindow& window, const Bounds& bounds) {
+    window.bounds = bounds;
+    window.clientWidth = bounds.width;
+    window.clientHeight = bounds.height;
+}
+
+void SetClientSize(NativeWindow& window, int width, int height) {
+    window.clientWidth = width;
+    window.clientHeight = height;
+    if (window.events) window.events->Resized();
+}
+
+int ClientWidth(const NativeWindow& window) { return window.clientWidth; }
+int ClientHeight(const NativeWindow& window) { return window.clientHeight; }
+
+void ShowMainForm(NativeWindow& window, bool centreOnScreen) { ShowForm(window, centreOnScreen); }
+
+void ShowForm(NativeWindow& window, bool centreOnScreen) {
+    window.visible = true;
+    window.centred = window.centred || centreOnScreen;
+}
+
+void HideForm(NativeWindow& window) { window.visible = false; }
+
+void Focus(NativeWindow& window) {
+    for (NativeWindow* other : Desktop().windows) other->focused = false;
+    window.focused = true;
+}
+
+bool IsEnabled(const NativeWindow& window) { return window.enabled; }
+
+}  // namespace backend

@@ -1,0 +1,185 @@
+// The main form built from its stored description, against a stand-in desktop:
+// construction order, what each component asks of the desktop, ticks, and
+// what is left when something fails.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fake_desktop.hpp"
+#include "murkel1.h"
+
+namespace {
+
+using fake_desktop::Desktop;
+
+std::string FormDescription() {
+    std::ifstream in(MURKLE_FORM_DESCRIPTION, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+backend::NativeWindow* WindowOfKind(backend::NativeWindow::Kind kind) {
+    for (backend::NativeWindow* w : Desktop().windows)
+        if (w->kind == kind) return w;
+    return nullptr;
+}
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake_desktop::Reset();
+        Application->Initialize();
+        Desktop().resources["TFORM1"] = FormDescription();
+    }
+    void TearDown() override {
+        form.reset();
+        EXPECT_TRUE(Desktop().windows.empty()) << "windows left behind";
+        EXPECT_TRUE(Desktop().timers.empty()) << "timers left running";
+    }
+    void Create() { form = std::make_unique<TForm1>(nullptr); }
+
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(MainForm, IsBuiltAsItsDescriptionSaysThenSizedTo320By240) {
+    Create();
+    ASSERT_NE(form->Memo1, nullptr);
+    ASSERT_NE(form->Timer1, nullptr);
+    EXPECT_EQ(form->Memo1->Owner(), form.get());
+    EXPECT_EQ(form->Memo1->Parent(), form.get());
+    EXPECT_EQ(form->Timer1->Owner(), form.get());
+    EXPECT_EQ(form->Name(), "Form1");
+
+    backend::NativeWindow* window = WindowOfKind(backend::NativeWindow::Kind::Form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->form.className, "TForm1");
+    EXPECT_EQ(window->form.caption, "murkle");
+    EXPECT_EQ(window->form.color, clBlack);
+    EXPECT_FALSE(window->form.sizeable);
+    EXPECT_TRUE(window->form.systemMenu && window->form.minimizeBox && window->form.maximizeBox);
+    EXPECT_EQ(window->form.clientWidth, 278) << "the stored size comes first";
+    EXPECT_EQ(window->clientWidth, 320);
+    EXPECT_EQ(window->clientHeight, 240);
+    EXPECT_FALSE(window->visible);
+
+    backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->parent, window);
+    EXPECT_EQ(edit->bounds.width, 320) << "the view follows the client area";
+    EXPECT_EQ(edit->bounds.height, 240);
+    EXPECT_FALSE(edit->edit.border);
+    EXPECT_FALSE(edit->edit.clientEdge);
+    EXPECT_EQ(edit->edit.color, clBlack);
+    EXPECT_EQ(edit->edit.textColor, clAqua);
+    EXPECT_EQ(edit->edit.font.name, "Consolas");
+    EXPECT_EQ(edit->edit.font.height, -19);
+    EXPECT_EQ(edit->edit.font.charset, 0);
+    EXPECT_FALSE(edit->edit.wordWrap);
+    EXPECT_FALSE(edit->edit.horizontalScrollBar || edit->edit.verticalScrollBar);
+    EXPECT_FALSE(edit->edit.readOnly);
+    EXPECT_TRUE(edit->edit.wantReturns);
+    EXPECT_FALSE(edit->edit.wantTabs);
+    EXPECT_EQ(edit->edit.maxLength, 0);
+    EXPECT_EQ(edit->edit.text, "") << "the view starts empty";
+
+    ASSERT_EQ(Desktop().timers.size(), 1u) << "the timer runs from construction on";
+    EXPECT_EQ(Desktop().timers.begin()->second, 500u);
+}
+
+TEST_F(MainForm, EachTickReplacesTheWholeTextWithANewFrame) {
+    Create();
+    backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
+    edit->edit.text = "typed by the user";
+
+    std::srand(7);
+    fake_desktop::Tick();
+    std::srand(7);
+    const std::string expected = AdjustLineBreaks(BuildNoiseFrame());
+    EXPECT_EQ(edit->edit.text, expected);
+    EXPECT_EQ(edit->edit.text.size(), 680u) << "each line feed is a CR LF in the view";
+
+    fake_desktop::Tick();
+    EXPECT_NE(edit->edit.text, expected);
+}
+
+TEST_F(MainForm, TheViewKeepsItsTextWhenItRefusesAFrame) {
+    Create();
+    backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
+    edit->edit.text = "before";
+    Desktop().refuseText = true;
+    try {
+        form->Timer1Timer(form->Timer1);
+        ADD_FAILURE() << "no failure";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "文字列の大きさが メモ の制限を越えました");
+    }
+    EXPECT_EQ(edit->edit.text, "before");
+}
+
+TEST_F(MainForm, ADeniedTimerFailsTheConstructionAndLeavesNothing) {
+    Desktop().refuseTimers = true;
+    try {
+        Create();
+        ADD_FAILURE() << "constructed";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Timer1->OnTimer の読み込み中のエラー : タイマーを取得できません");
+    }
+    EXPECT_EQ(form, nullptr);
+}
+
+TEST_F(MainForm, ApplicationKeepsReferenceNullWhenConstructionFails) {
+    Desktop().refuseTimers = true;
+    Form1 = reinterpret_cast<TForm1*>(&Desktop());  // anything but null
+    EXPECT_THROW(Application->CreateForm(Form1), EReadError);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST_F(MainForm, ScalesTheViewsFontToTheDisplaysDigitHeightButNotTheClientArea) {
+    const struct {
+        int zeroHeight;
+        int fontHeight;
+    } cases[] = {{12, -19}, {15, -24}, {13, -21}, {24, -38}, {9, -14}};
+    for (const auto& c : cases) {
+        Desktop().zeroHeight = c.zeroHeight;
+        Create();
+        backend::NativeWindow* window = WindowOfKind(backend::NativeWindow::Kind::Form);
+        backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
+        EXPECT_EQ(edit->edit.font.height, c.fontHeight) << c.zeroHeight;
+        EXPECT_EQ(window->clientWidth, 320);
+        EXPECT_EQ(window->clientHeight, 240);
+        form.reset();
+    }
+}
+
+TEST_F(MainForm, ShowingCentresOnceAndActivationFocusesTheView) {
+    Create();
+    backend::NativeWindow* window = WindowOfKind(backend::NativeWindow::Kind::Form);
+    backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
+    form->Show();
+    EXPECT_TRUE(window->visible);
+    EXPECT_TRUE(window->centred);
+    window->centred = false;
+    form->Hide();
+    form->Show();
+    EXPECT_FALSE(window->centred) << "centred only the first time";
+
+    window->events->Activated();
+    EXPECT_TRUE(edit->focused);
+}
+
+TEST_F(MainForm, ACloseRequestIsRefusedWhileAModalBoxDisablesTheForm) {
+    Create();
+    backend::NativeWindow* window = WindowOfKind(backend::NativeWindow::Kind::Form);
+    form->Show();
+    window->enabled = false;
+    window->events->CloseRequested();
+    EXPECT_TRUE(window->visible);
+    window->enabled = true;
+    window->events->CloseRequested();
+    EXPECT_FALSE(window->visible) << "not the main form: it hides";
+}
+
+}  // namespace
