@@ -1,0 +1,20 @@
+# GoogleTest for this build: Debian's prebuilt libraries natively, and for the
+# Windows build the sources Debian ships in /usr/src/googletest, compiled with
+# the cross toolchain. Either way the targets are GTest::gtest, GTest::gtest_main
+# and GTest::gmock.
+include(GoogleTest)
+
+if(CMAKE_CROSSCOMPILING)
+  set(MURKLE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+      "GoogleTest sources to build with the cross toolchain")
+  if(NOT EXISTS ${MURKLE_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found in ${MURKLE_GOOGLETEST_SOURCE_DIR} "
+                        "(Debian package googletest; scripts/setup.sh installs it)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  # Only what a test links gets built.
+  add_subdirectory(${MURKLE_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
