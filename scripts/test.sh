@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, builds both presets and runs
+# every test, native and under Wine, as one ctest run. Its summary is the last
+# thing printed; the exit status is non-zero if anything failed.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+repo=$PWD
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+for preset in native windows; do
+    echo "test: building the $preset preset"
+    mkdir -p build
+    cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
+        { cat "build/configure-$preset.log"; exit 1; }
+    cmake --build --preset "$preset" --parallel "$jobs"
+done
+
+# Before ctest: see scripts/wine-session.sh for why ctest must not start the
+# session itself.
+. scripts/wine-session.sh
+
+# One ctest run over both build trees gives a single summary.
+mkdir -p build/all
+printf 'subdirs("%s" "%s")\n' "$repo/build/native" "$repo/build/windows" >build/all/CTestTestfile.cmake
+
+ctest --test-dir build/all --output-on-failure --no-tests=error --timeout 180 --parallel "$jobs"

@@ -1,0 +1,148 @@
+# shellcheck shell=bash
+# A Wine session for murkle, for the shell that sources this file:
+#
+#     . scripts/wine-session.sh
+#
+# - Wine runs in the project's own prefix, build/wineprefix, never ~/.wine.
+# - Without a reachable $DISPLAY an Xvfb of our own is started on a free
+#   display number ($MURKLE_XVFB_PID tells; unset when the user's display is used).
+# - A persistent wineserver is started before any other Wine process and the
+#   session is warmed up, so that ctest never starts the first Wine process of
+#   a session: that one's helper services would keep ctest's output pipe open
+#   and ctest would hang.
+# - The first time, the prefix is created and set up (registry, fonts) and
+#   stamped; later sessions only warm up.
+#
+# The session ends when the sourcing shell exits (an EXIT trap). A script that
+# sets its own EXIT trap must call murkle_wine_session_stop from it; a script
+# that wants the session gone earlier can call it at any time.
+
+MURKLE_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+export WINEPREFIX="$MURKLE_REPO/build/wineprefix"
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts; a crashing program just ends (status 5)
+# instead of waiting in a debugger dialog; nothing is added to the desktop's
+# menus outside the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+export WINEARCH=win64
+
+# Bump when the prefix setup below changes: existing prefixes are then set up again.
+MURKLE_PREFIX_VERSION="murkle-prefix 1"
+MURKLE_PREFIX_STAMP="$WINEPREFIX/.murkle-prefix-ready"
+
+MURKLE_XVFB_PID=""
+MURKLE_WINESERVER_OURS=""
+
+murkle_display_reachable() {
+    [ -n "${DISPLAY:-}" ] && xdpyinfo -display "$DISPLAY" >/dev/null 2>&1
+}
+
+# Xvfb picks the first free display number itself and reports it through
+# -displayfd once it accepts connections, so there is nothing to poll.
+murkle_start_xvfb() {
+    local fifo number=""
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/murkle-xvfb.XXXXXX")
+    mkfifo "$fifo" || return 1
+    mkdir -p "$MURKLE_REPO/build"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+        3>"$fifo" </dev/null >"$MURKLE_REPO/build/xvfb.log" 2>&1 &
+    MURKLE_XVFB_PID=$!
+    read -r -t 30 number <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$number" ]; then
+        echo "wine-session: Xvfb did not start (see build/xvfb.log)" >&2
+        kill "$MURKLE_XVFB_PID" 2>/dev/null
+        MURKLE_XVFB_PID=""
+        return 1
+    fi
+    export DISPLAY=":$number"
+}
+
+murkle_write_prefix_registry() {
+    # regedit reads non-ASCII only from UTF-16LE files with a byte order mark.
+    # The Japanese face is written as its UTF-8 bytes to keep this script ASCII.
+    local japanese_face
+    japanese_face=$(printf '\xef\xbc\xad\xef\xbc\xb3\x20\xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf')
+    {
+        printf '\xff\xfe'
+        printf '%s\r\n' \
+            'Windows Registry Editor Version 5.00' \
+            '' \
+            '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' \
+            '"Managed"="N"' \
+            '' \
+            '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' \
+            '"ShowCrashDialog"=dword:00000000' \
+            '' \
+            '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]' \
+            '"Consolas"="Inconsolata"' \
+            "\"$japanese_face\"=\"VL PGothic\"" \
+            '' | iconv -f UTF-8 -t UTF-16LE
+    } >"$1"
+}
+
+murkle_set_up_prefix() {
+    echo "wine-session: creating the Wine prefix in build/wineprefix (first run only)" >&2
+    wine wineboot -i </dev/null >/dev/null 2>&1
+
+    local reg="$WINEPREFIX/murkle-prefix.reg"
+    murkle_write_prefix_registry "$reg"
+    wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+
+    # Without these the Consolas and Japanese faces fall back through
+    # fontconfig to DejaVu, which has no Japanese glyphs.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
+    mkdir -p "$fonts"
+    while read -r font; do
+        cp -f "$font" "$fonts/"
+    done < <(dpkg -L fonts-inconsolata fonts-vlgothic 2>/dev/null | grep -E '\.(ttf|otf)$')
+
+    if ! wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v Consolas \
+            </dev/null 2>/dev/null | grep -q Inconsolata; then
+        echo "wine-session: the prefix's registry setup did not take" >&2
+        return 1
+    fi
+    echo "$MURKLE_PREFIX_VERSION" >"$MURKLE_PREFIX_STAMP"
+}
+
+murkle_wine_session_stop() {
+    if [ -n "$MURKLE_WINESERVER_OURS" ]; then
+        # Ends every Wine process of the prefix; the server saves the registry.
+        wineserver -k 2>/dev/null
+        MURKLE_WINESERVER_OURS=""
+    fi
+    if [ -n "$MURKLE_XVFB_PID" ]; then
+        kill "$MURKLE_XVFB_PID" 2>/dev/null
+        wait "$MURKLE_XVFB_PID" 2>/dev/null
+        MURKLE_XVFB_PID=""
+    fi
+}
+
+murkle_wine_session_start() {
+    mkdir -p "$WINEPREFIX"
+
+    if ! murkle_display_reachable; then
+        murkle_start_xvfb || return 1
+    fi
+    trap murkle_wine_session_stop EXIT
+    # In a script, turn Ctrl+C and termination into an ordinary exit so that
+    # the EXIT trap runs; an interactive shell keeps its own handling.
+    case $- in
+        *i*) ;;
+        *) trap 'exit 130' INT; trap 'exit 143' TERM ;;
+    esac
+
+    # Status 2 means a server for this prefix is already running (another
+    # session of ours); it is theirs to stop.
+    if wineserver -p </dev/null >/dev/null 2>&1; then
+        MURKLE_WINESERVER_OURS=1
+    fi
+
+    if [ "$(cat "$MURKLE_PREFIX_STAMP" 2>/dev/null)" != "$MURKLE_PREFIX_VERSION" ]; then
+        murkle_set_up_prefix || return 1
+    fi
+    wine wineboot </dev/null >/dev/null 2>&1
+}
+
+murkle_wine_session_start
