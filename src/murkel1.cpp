@@ -30,3 +30,19 @@ std::string BuildNoiseFrame() {
     }
     return frame;
 }
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TComponent* Owner)
+    : TForm(Owner, "TForm1",
+            TPublished()
+                .Field("Memo1", Memo1)
+                .Field("Timer1", Timer1)
+                .Method("Timer1Timer", this, &TForm1::Timer1Timer)) {
+    SetClientWidth(320);
+    SetClientHeight(240);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Timer1Timer(TObject*) { Memo1->Lines->SetText(BuildNoiseFrame()); }

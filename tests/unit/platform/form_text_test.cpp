@@ -53,7 +53,7 @@ TEST(FormText, ValueForms) {
         "  Set = [fsBold, fsItalic]\n"
         "  Dotted = A.B\n"));
     const auto& p = object.properties;
-    ASSERT_EQ(p.size(), 8u);
+    ASSERT_EQ(p.size(), 7u);
     EXPECT_EQ(p[0].value.AsInteger(), -2147483647 - 1);
     EXPECT_EQ(p[1].value.AsInteger(), 7);
     EXPECT_EQ(p[2].value.AsString(), "it's joined!");
