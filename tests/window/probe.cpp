@@ -1,0 +1,199 @@
+#include "probe.hpp"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "murkel1.h"
+
+namespace probe {
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+Program::Program(const Launch& launch) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (launch.showCommand >= 0) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(launch.showCommand);
+    }
+    // The child inherits our environment, plus the fault to inject.
+    SetEnvironmentVariableW(L"MURKLE_FAULT", launch.fault.empty() ? nullptr : launch.fault.c_str());
+    std::wstring commandLine = L"\"" + launch.exe + L"\"";
+    const BOOL started = CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &info_);
+    SetEnvironmentVariableW(L"MURKLE_FAULT", nullptr);
+    if (!started) throw std::runtime_error("cannot start " + Utf8(launch.exe));
+}
+
+Program::~Program() {
+    if (Running()) {
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+bool Program::Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+long Program::WaitForExit(std::chrono::milliseconds limit) {
+    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<long>(code);
+}
+
+namespace {
+
+struct Search {
+    DWORD process;
+    const wchar_t* className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<Search*>(context);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == search.process && IsWindowVisible(window) && ClassOf(window) == search.className)
+        search.found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> Program::Windows(const wchar_t* className) const {
+    Search search{info_.dwProcessId, className, {}};
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));  // top of the z-order first
+    return search.found;
+}
+
+HWND Program::WaitForWindow(const wchar_t* className) {
+    HWND window = nullptr;
+    WaitFor([&] {
+        const auto windows = Windows(className);
+        window = windows.empty() ? nullptr : windows.front();
+        return window != nullptr || !Running();
+    });
+    return window;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring TextOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<hung>";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+    text.resize(copied);
+    return text;
+}
+
+RECT ClientOf(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return r;
+}
+
+RECT OuterOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+HWND ViewOf(HWND form) { return FindWindowExW(form, nullptr, L"Edit", nullptr); }
+
+std::wstring BoxMessage(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
+
+Screenshot CaptureClient(HWND window) {
+    Screenshot shot;
+    const RECT client = ClientOf(window);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    shot.width = client.right;
+    shot.height = client.bottom;
+    shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = -shot.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* source = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i) shot.pixels[i] = source[i] & 0x00FFFFFF;
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+namespace {
+
+void Send(std::vector<INPUT> inputs) { SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)); }
+
+INPUT Key(WORD virtualKey, wchar_t unicode, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = unicode;
+    input.ki.dwFlags = (unicode ? KEYEVENTF_UNICODE : 0) | (up ? KEYEVENTF_KEYUP : 0);
+    return input;
+}
+
+}  // namespace
+
+void TypeText(const std::wstring& text) {
+    for (wchar_t c : text) Send({Key(0, c, false), Key(0, c, true)});
+}
+
+void PressKey(WORD virtualKey) { Send({Key(virtualKey, 0, false), Key(virtualKey, 0, true)}); }
+
+std::wstring ExpectedViewText(int frame) {
+    // Both processes use the same C library, whose unseeded generator is
+    // the one seeded with 1.
+    std::srand(1);
+    AnsiString text;
+    for (int i = 0; i < frame; ++i) text = BuildNoiseFrame();
+    return Utf16(AdjustLineBreaks(text));
+}
+
+std::wstring Utf16(const std::string& utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& utf16) {
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), narrow.data(), length, nullptr,
+                        nullptr);
+    return narrow;
+}
+
+}  // namespace probe

@@ -1,0 +1,80 @@
+// Probing the real program from outside, as another process on the same
+// desktop would: launch it, find its windows, read them, drive them.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace probe {
+
+using namespace std::chrono_literals;
+
+// How long a test waits for something that should happen. Generous, because
+// the machine may be busy; a wait that succeeds returns at once.
+inline constexpr auto patience = 20s;
+
+// Polls `done` until it holds or `limit` passes.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = patience);
+
+struct Launch {
+    std::wstring exe;
+    std::wstring fault;      // MURKLE_FAULT for test builds; empty: none
+    int showCommand = -1;    // STARTUPINFO's wShowWindow; -1: none given
+};
+
+// A running program; ended on destruction if it is still running.
+class Program {
+public:
+    explicit Program(const Launch& launch);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    DWORD Id() const { return info_.dwProcessId; }
+    DWORD ThreadId() const { return info_.dwThreadId; }
+    bool Running() const;
+    // The exit code once it has ended by itself within the limit; -1 if not.
+    long WaitForExit(std::chrono::milliseconds limit = patience);
+
+    // Its visible top-level window of that class, once there is one.
+    HWND WaitForWindow(const wchar_t* className);
+    // Its visible windows of that class, newest first.
+    std::vector<HWND> Windows(const wchar_t* className) const;
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+std::wstring ClassOf(HWND window);
+std::wstring TextOf(HWND window);  // WM_GETTEXT, so it reads other processes' controls
+RECT ClientOf(HWND window);        // size only: left and top are 0
+RECT OuterOf(HWND window);
+HWND ViewOf(HWND form);            // the form's EDIT child
+
+// The text of a message box's message.
+std::wstring BoxMessage(HWND box);
+
+// Pixels of a rectangle of the screen, as 0x00RRGGBB, row by row.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+Screenshot CaptureClient(HWND window);
+
+// Keystrokes through the desktop's input queue, to the focused window.
+void TypeText(const std::wstring& text);
+void PressKey(WORD virtualKey);
+
+// The program's frames as the view shows them: frame n of a fresh process,
+// with each line feed stored as CR LF.
+std::wstring ExpectedViewText(int frame);
+
+std::wstring Utf16(const std::string& utf8);
+std::string Utf8(const std::wstring& utf16);
+
+}  // namespace probe
