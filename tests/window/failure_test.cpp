@@ -1,0 +1,176 @@
+// Test builds of the program that fail on purpose (fault_injection.cpp): each
+// failure reaches the user in an error box, and nothing else is lost.
+#include <gtest/gtest.h>
+
+#include "probe.hpp"
+
+namespace {
+
+using namespace probe;
+
+constexpr wchar_t boxClass[] = L"#32770";
+
+// The message of each failure, exactly as the user reads it.
+const std::wstring timerRefused = Utf16("Timer1->OnTimer の読み込み中のエラー : タイマーを取得できません");
+const std::wstring outOfMemory = Utf16("メモリが足りません");
+const std::wstring memoTooLarge = Utf16("文字列の大きさが メモ の制限を越えました");
+const std::wstring notShown = Utf16("ウィンドウを表示できません");
+
+class Failure : public ::testing::Test {
+protected:
+    void Start(const wchar_t* fault, const std::wstring& exe = MURKLE_FAULTS_EXE) {
+        program = std::make_unique<Program>(Launch{exe, fault});
+    }
+
+    HWND WaitForBox() { return program->WaitForWindow(boxClass); }
+
+    // An error box: OK alone, the stop icon, the application's title.
+    void ExpectErrorBox(HWND box, const std::wstring& message, const std::wstring& title = L"murkle_faults") {
+        ASSERT_NE(box, nullptr) << "no error box";
+        EXPECT_EQ(BoxMessage(box), message);
+        EXPECT_EQ(TextOf(box), title);
+        EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
+        EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+        EXPECT_EQ(GetDlgItem(box, IDNO), nullptr);
+        // The stop icon is the red one.
+        bool red = false;
+        for (HWND icon = FindWindowExW(box, nullptr, L"Static", nullptr); icon && !red;
+             icon = FindWindowExW(box, icon, L"Static", nullptr)) {
+            if ((GetWindowLongPtrW(icon, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+            WaitFor([&] {
+                const Screenshot shot = CaptureClient(icon);
+                for (std::uint32_t p : shot.pixels)
+                    if ((p >> 16) > 0xC0 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60) return red = true;
+                return false;
+            }, 3000ms);
+        }
+        EXPECT_TRUE(red) << "the error icon";
+    }
+
+    static void Dismiss(HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }
+
+    bool Gone(HWND window) const { return !IsWindow(window) || !IsWindowVisible(window); }
+
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(Failure, NoTimerMeansOneBoxNoWindowAndExitCodeZero) {
+    Start(L"timer");
+    HWND box = WaitForBox();
+    ExpectErrorBox(box, timerRefused);
+    EXPECT_EQ(FindWindowW(L"TForm1", nullptr), nullptr) << "the main window is never made visible";
+    EXPECT_EQ(program->Windows(boxClass).size(), 1u);
+    Dismiss(box);
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+TEST_F(Failure, AFailureOutsideThePlatformsFamilyShowsAnEmptyBox) {
+    Start(L"foreign-create");
+    HWND box = WaitForBox();
+    ExpectErrorBox(box, L"");
+    Dismiss(box);
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+TEST_F(Failure, AFailureWhileFirstShowingIsReportedAtTheEntry) {
+    Start(L"show");
+    HWND box = WaitForBox();
+    ExpectErrorBox(box, notShown);
+    EXPECT_TRUE(program->Windows(L"TForm1").empty());
+    Dismiss(box);
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+TEST_F(Failure, OutOfMemoryInATickKeepsTheTextAndTheNoiseGoesOn) {
+    Start(L"memory-once");
+    HWND form = program->WaitForWindow(L"TForm1");
+    ASSERT_NE(form, nullptr);
+    HWND view = ViewOf(form);
+    HWND box = WaitForBox();
+    ExpectErrorBox(box, outOfMemory);
+    // The failed tick drew nothing from the generator: the next one shows
+    // what would have been the second frame, behind the open box.
+    EXPECT_EQ(TextOf(view), ExpectedViewText(1)) << "the view keeps its text";
+    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(2); }));
+    EXPECT_FALSE(IsWindowEnabled(form)) << "the box is modal";
+    Dismiss(box);
+    EXPECT_TRUE(WaitFor([&] { return Gone(box) && IsWindowEnabled(form); }));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(3); }));
+    EXPECT_EQ(program->Windows(boxClass).size(), 0u) << "one failure, one box";
+}
+
+TEST_F(Failure, ARefusedFrameKeepsTheTextAndTheNextTickTriesAgain) {
+    Start(L"text-once");
+    HWND form = program->WaitForWindow(L"TForm1");
+    ASSERT_NE(form, nullptr);
+    HWND view = ViewOf(form);
+    HWND box = WaitForBox();
+    ExpectErrorBox(box, memoTooLarge);
+    EXPECT_EQ(TextOf(view), ExpectedViewText(1));
+    // The refused frame used its draws; the next tick shows the third.
+    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(3); }));
+
+    // While the box is open the main window takes no input and cannot be closed.
+    EXPECT_FALSE(IsWindowEnabled(form));
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(WaitFor([&] { return !program->Running(); }, 1500ms));
+    Dismiss(box);
+    EXPECT_TRUE(WaitFor([&] { return Gone(box) && IsWindowEnabled(form); }));
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+TEST_F(Failure, ARecurringFailureStacksBoxesThatCloseNewestFirst) {
+    Start(L"text-always");
+    HWND form = program->WaitForWindow(L"TForm1");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return program->Windows(boxClass).size() >= 3; }));
+    std::vector<HWND> boxes = program->Windows(boxClass);
+    for (HWND box : boxes) EXPECT_EQ(BoxMessage(box), memoTooLarge);
+    // Only the newest box takes input; the others wait under it.
+    int enabled = 0;
+    for (HWND box : boxes) enabled += IsWindowEnabled(box) ? 1 : 0;
+    EXPECT_EQ(enabled, 1);
+    EXPECT_FALSE(IsWindowEnabled(form));
+
+    // Dismiss the newest ones as fast as they come, down to none.
+    const int before = static_cast<int>(boxes.size());
+    int dismissed = 0;
+    for (int round = 0; round < 200 && !program->Windows(boxClass).empty(); ++round) {
+        for (HWND box : program->Windows(boxClass))
+            if (IsWindowEnabled(box)) {
+                Dismiss(box);
+                WaitFor([&] { return Gone(box); }, 2000ms);
+                ++dismissed;
+            }
+    }
+    EXPECT_GE(dismissed, before);
+    EXPECT_TRUE(program->Running());
+}
+
+TEST_F(Failure, TheBoxIsTitledAfterTheExecutablesName) {
+    // A renamed copy, with a name outside ASCII, in a folder of its own.
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring copy = std::wstring(folder) + Utf16("ノイズ copy.exe");
+    ASSERT_TRUE(CopyFileW(MURKLE_FAULTS_EXE, copy.c_str(), FALSE));
+    {
+        Start(L"timer", copy);
+        HWND box = WaitForBox();
+        ExpectErrorBox(box, timerRefused, Utf16("ノイズ copy"));
+        Dismiss(box);
+        EXPECT_EQ(program->WaitForExit(), 0);
+        program.reset();
+    }
+    DeleteFileW(copy.c_str());
+}
+
+TEST_F(Failure, JapaneseReadsRightUnderANonJapaneseCodePage) {
+    EXPECT_NE(GetACP(), 932u) << "this check wants a desktop whose code page is not Japanese";
+    Start(L"memory-once");
+    HWND box = WaitForBox();
+    ExpectErrorBox(box, outOfMemory);
+    Dismiss(box);
+}
+
+}  // namespace
