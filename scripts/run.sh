@@ -9,34 +9,46 @@ program_exe=build/windows/src/murkle.exe
 screenshot=build/murkle-screen.png
 
 bash scripts/setup.sh
-cmake --preset windows --log-level=WARNING
+mkdir -p build
+cmake --preset windows >build/configure-windows.log 2>&1 ||
+    { cat build/configure-windows.log; exit 1; }
 cmake --build --preset windows --parallel "$(nproc)"
 
 . scripts/wine-session.sh
 
 if [ ! -f "$program_exe" ]; then
     echo "run: $program_exe is not built yet; running the Windows unit tests under Wine instead"
-    exec ctest --test-dir build/windows --output-on-failure --no-tests=error
+    ctest --test-dir build/windows --output-on-failure --no-tests=error
+    exit
 fi
 
+# In the background and waited for, so that Ctrl+C reaches this script at
+# once: a foreground Wine program would hold it off until the window closes.
+wine "$program_exe" </dev/null &
+program_pid=$!
+stop_program() {
+    trap '' INT TERM
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    rm -f "$screenshot.part"
+    murkle_wine_session_stop
+}
+trap stop_program EXIT
+
 if [ -z "$MURKLE_XVFB_PID" ]; then
-    echo "run: starting murkle on display $DISPLAY"
-    wine "$program_exe" </dev/null
-    exit
+    echo "run: murkle runs on display $DISPLAY; close its window or press Ctrl+C to stop."
+    status=0
+    wait "$program_pid" || status=$?
+    exit "$status"
 fi
 
 echo "run: no display reachable, so murkle runs on a virtual display (Xvfb $DISPLAY)."
 echo "run: $screenshot shows it, refreshed every 2 s; press Ctrl+C to stop."
-wine "$program_exe" </dev/null &
-program_pid=$!
-trap 'kill "$program_pid" 2>/dev/null; murkle_wine_session_stop' EXIT
-
 while kill -0 "$program_pid" 2>/dev/null; do
     # Written beside it and renamed, so a viewer never sees half a picture.
     if import -window root "png:$screenshot.part" 2>/dev/null; then
         mv -f "$screenshot.part" "$screenshot"
     fi
-    # In the background and waited for, so that Ctrl+C ends the wait at once.
     sleep 2 &
     wait $!
 done

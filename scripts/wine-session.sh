@@ -15,7 +15,8 @@
 #
 # The session ends when the sourcing shell exits (an EXIT trap). A script that
 # sets its own EXIT trap must call murkle_wine_session_stop from it; a script
-# that wants the session gone earlier can call it at any time.
+# that wants the session gone earlier can call it at any time. Works under
+# `set -euo pipefail`; stopping never changes the script's exit status.
 
 MURKLE_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -28,7 +29,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
 export WINEARCH=win64
 
 # Bump when the prefix setup below changes: existing prefixes are then set up again.
-MURKLE_PREFIX_VERSION="murkle-prefix 1"
+MURKLE_PREFIX_VERSION="murkle-prefix 2"
 MURKLE_PREFIX_STAMP="$WINEPREFIX/.murkle-prefix-ready"
 
 MURKLE_XVFB_PID=""
@@ -45,14 +46,16 @@ murkle_start_xvfb() {
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/murkle-xvfb.XXXXXX")
     mkfifo "$fifo" || return 1
     mkdir -p "$MURKLE_REPO/build"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    # In a session of its own, so that a Ctrl+C meant for the script does
+    # not pull the display from under programs that are still running.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
         3>"$fifo" </dev/null >"$MURKLE_REPO/build/xvfb.log" 2>&1 &
     MURKLE_XVFB_PID=$!
     read -r -t 30 number <"$fifo" || true
     rm -f "$fifo"
     if [ -z "$number" ]; then
         echo "wine-session: Xvfb did not start (see build/xvfb.log)" >&2
-        kill "$MURKLE_XVFB_PID" 2>/dev/null
+        kill "$MURKLE_XVFB_PID" 2>/dev/null || true
         MURKLE_XVFB_PID=""
         return 1
     fi
@@ -84,19 +87,25 @@ murkle_write_prefix_registry() {
 
 murkle_set_up_prefix() {
     echo "wine-session: creating the Wine prefix in build/wineprefix (first run only)" >&2
-    wine wineboot -i </dev/null >/dev/null 2>&1
+    if ! wine wineboot -i </dev/null >/dev/null 2>&1; then
+        echo "wine-session: wineboot could not create the prefix" >&2
+        return 1
+    fi
 
     local reg="$WINEPREFIX/murkle-prefix.reg"
     murkle_write_prefix_registry "$reg"
     wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
 
     # Without these the Consolas and Japanese faces fall back through
-    # fontconfig to DejaVu, which has no Japanese glyphs.
+    # fontconfig to DejaVu, which has no Japanese glyphs. Debian's Wine does
+    # not find its own Marlett either, and window frames drawn by Wine then
+    # show the letters "0 1 r" for their caption buttons.
     local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
     mkdir -p "$fonts"
     while read -r font; do
         cp -f "$font" "$fonts/"
-    done < <(dpkg -L fonts-inconsolata fonts-vlgothic 2>/dev/null | grep -E '\.(ttf|otf)$')
+    done < <(dpkg -L fonts-inconsolata fonts-vlgothic fonts-wine 2>/dev/null |
+        grep -E '/(Inconsolata[^/]*|VL-P?Gothic-Regular|marlett)\.(ttf|otf)$')
 
     if ! wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v Consolas \
             </dev/null 2>/dev/null | grep -q Inconsolata; then
@@ -107,16 +116,28 @@ murkle_set_up_prefix() {
 }
 
 murkle_wine_session_stop() {
+    # Stopping runs to the end even if another Ctrl+C or TERM arrives.
+    trap '' INT TERM
     if [ -n "$MURKLE_WINESERVER_OURS" ]; then
         # Ends every Wine process of the prefix; the server saves the registry.
-        wineserver -k 2>/dev/null
+        wineserver -k 2>/dev/null || true
         MURKLE_WINESERVER_OURS=""
     fi
     if [ -n "$MURKLE_XVFB_PID" ]; then
-        kill "$MURKLE_XVFB_PID" 2>/dev/null
-        wait "$MURKLE_XVFB_PID" 2>/dev/null
+        kill "$MURKLE_XVFB_PID" 2>/dev/null || true
+        wait "$MURKLE_XVFB_PID" 2>/dev/null || true
         MURKLE_XVFB_PID=""
     fi
+    murkle_default_signal_handling
+}
+
+murkle_default_signal_handling() {
+    # In a script, turn Ctrl+C and termination into an ordinary exit so that
+    # the EXIT trap runs; an interactive shell keeps its own handling.
+    case $- in
+        *i*) trap - INT TERM ;;
+        *) trap 'exit 130' INT; trap 'exit 143' TERM ;;
+    esac
 }
 
 murkle_wine_session_start() {
@@ -126,12 +147,7 @@ murkle_wine_session_start() {
         murkle_start_xvfb || return 1
     fi
     trap murkle_wine_session_stop EXIT
-    # In a script, turn Ctrl+C and termination into an ordinary exit so that
-    # the EXIT trap runs; an interactive shell keeps its own handling.
-    case $- in
-        *i*) ;;
-        *) trap 'exit 130' INT; trap 'exit 143' TERM ;;
-    esac
+    murkle_default_signal_handling
 
     # Status 2 means a server for this prefix is already running (another
     # session of ours); it is theirs to stop.

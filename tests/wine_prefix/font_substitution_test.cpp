@@ -66,6 +66,8 @@ TEST(WinePrefix, SubstitutesFacesWithFontsThatHaveTheGlyphs) {
     const Case cases[] = {
         {"Consolas", L"Consolas", DEFAULT_CHARSET, L"Inconsolata", L"O0\\/?%"},
         {"Japanese form face", japaneseFace, SHIFTJIS_CHARSET, L"VL PGothic", japaneseFace},
+        // Wine draws the caption buttons of window frames with it.
+        {"Marlett", L"Marlett", SYMBOL_CHARSET, L"Marlett", L"012r"},
     };
     for (const Case& c : cases) {
         const ResolvedFont resolved = Resolve(c.face, c.charset, c.sample);
