@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace backend {
 struct Session {};
@@ -34,6 +35,17 @@ void Tick() {
 namespace backend {
 
 using fake_desktop::Desktop;
+
+namespace {
+
+// The outer size of a window around a client area of any size the layer may
+// ask for; a desktop never has a window wider than an int.
+int WithFrame(int client, int frame) {
+    return static_cast<int>(
+        std::min<long long>(std::numeric_limits<int>::max(), static_cast<long long>(client) + frame));
+}
+
+}  // namespace
 
 void DestroySession(Session* session) noexcept { delete session; }
 
@@ -75,7 +87,7 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     window->kind = NativeWindow::Kind::Form;
     window->events = &events;
     window->form = params;
-    window->bounds = {params.left, params.top, params.clientWidth + 8, params.clientHeight + 30};
+    window->bounds = {params.left, params.top, WithFrame(params.clientWidth, 8), WithFrame(params.clientHeight, 30)};
     window->clientWidth = params.clientWidth;
     window->clientHeight = params.clientHeight;
     Desktop().windows.push_back(window.get());
