@@ -1,0 +1,4 @@
+object Form1: TForm1
+end
+object Form2: TForm1
+end

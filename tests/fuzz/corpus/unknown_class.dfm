@@ -1,0 +1,5 @@
+object Form1: TForm1
+  object Button1: TButton
+    Caption = 'x'
+  end
+end

@@ -1,0 +1,4 @@
+object Form1: TForm1
+  Caption = 'crlf
+  Position = poScreenCenter
+end

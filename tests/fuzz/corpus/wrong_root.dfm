@@ -1,0 +1,3 @@
+object Other: TOtherForm
+  Caption = #55357#56832
+end
