@@ -11,7 +11,7 @@ packages=(
     # running and testing under Wine on a virtual display
     wine wine64 xvfb xauth xdotool x11-utils imagemagick
     # fonts the Wine prefix maps the program's faces onto
-    fonts-wine fonts-inconsolata fonts-vlgothic
+    fonts-wine fonts-inconsolata fonts-horai-umefont
 )
 
 missing=()

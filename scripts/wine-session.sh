@@ -29,7 +29,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
 export WINEARCH=win64
 
 # Bump when the prefix setup below changes: existing prefixes are then set up again.
-MURKLE_PREFIX_VERSION="murkle-prefix 2"
+MURKLE_PREFIX_VERSION="murkle-prefix 3"
 MURKLE_PREFIX_STAMP="$WINEPREFIX/.murkle-prefix-ready"
 
 MURKLE_XVFB_PID=""
@@ -62,6 +62,12 @@ murkle_start_xvfb() {
     export DISPLAY=":$number"
 }
 
+# A REG_MULTI_SZ of one ASCII string, as the hex(7) bytes regedit reads.
+murkle_multi_sz() {
+    printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 |
+        tr -s ' \n' ',' | sed 's/^,//; s/,$//; s/$/,00,00,00,00/'
+}
+
 murkle_write_prefix_registry() {
     # regedit reads non-ASCII only from UTF-16LE files with a byte order mark.
     # The Japanese face is written as its UTF-8 bytes to keep this script ASCII.
@@ -80,7 +86,12 @@ murkle_write_prefix_registry() {
             '' \
             '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]' \
             '"Consolas"="Inconsolata"' \
-            "\"$japanese_face\"=\"VL PGothic\"" \
+            "\"$japanese_face\"=\"Ume P Gothic\"" \
+            '' \
+            '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]' \
+            '"Tahoma"=hex(7):'"$(murkle_multi_sz 'ume-ugo4.ttf,Ume UI Gothic')" \
+            '"MS Shell Dlg"=hex(7):'"$(murkle_multi_sz 'ume-ugo4.ttf,Ume UI Gothic')" \
+            '"MS Shell Dlg 2"=hex(7):'"$(murkle_multi_sz 'ume-ugo4.ttf,Ume UI Gothic')" \
             '' | iconv -f UTF-8 -t UTF-16LE
     } >"$1"
 }
@@ -97,15 +108,19 @@ murkle_set_up_prefix() {
     wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
 
     # Without these the Consolas and Japanese faces fall back through
-    # fontconfig to DejaVu, which has no Japanese glyphs. Debian's Wine does
-    # not find its own Marlett either, and window frames drawn by Wine then
-    # show the letters "0 1 r" for their caption buttons.
+    # fontconfig to DejaVu, which has no Japanese glyphs. The Japanese face
+    # maps to Ume P Gothic, whose metrics match it: "0" at 12 pixels is 12
+    # pixels high, as where the form was designed, so the form is not
+    # rescaled. The dialog font links to Ume UI Gothic for the Japanese of
+    # the error boxes. Debian's Wine does not find its own Marlett either,
+    # and window frames drawn by Wine then show the letters "0 1 r" for
+    # their caption buttons.
     local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
     mkdir -p "$fonts"
     while read -r font; do
         cp -f "$font" "$fonts/"
-    done < <(dpkg -L fonts-inconsolata fonts-vlgothic fonts-wine 2>/dev/null |
-        grep -E '/(Inconsolata[^/]*|VL-P?Gothic-Regular|marlett)\.(ttf|otf)$')
+    done < <(dpkg -L fonts-inconsolata fonts-horai-umefont fonts-wine 2>/dev/null |
+        grep -E '/(Inconsolata[^/]*|ume-pgo4|ume-ugo4|marlett)\.(ttf|otf)$')
 
     if ! wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v Consolas \
             </dev/null 2>/dev/null | grep -q Inconsolata; then

@@ -1,8 +1,13 @@
 #pragma once
 
-// value * multiplier / divisor, rounded to the nearest integer, halves away from zero.
+#include <limits>
+
+// value * multiplier / divisor, rounded to the nearest integer, halves away
+// from zero, and held within the range of int.
 constexpr int ScaleRounded(int value, int multiplier, int divisor) {
     const long long product = static_cast<long long>(value) * multiplier;
     const long long half = divisor / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / divisor : (product - half) / divisor);
+    const long long scaled = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+    constexpr long long lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    return static_cast<int>(scaled < lowest ? lowest : scaled > highest ? highest : scaled);
 }

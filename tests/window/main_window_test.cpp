@@ -148,7 +148,9 @@ TEST_F(MainWindow, MaximisedTheViewGrowsWithTheClientArea) {
 }
 
 TEST_F(MainWindow, PaintsOnlyAquaOnBlack) {
-    NextText(NextText(L""));  // a frame, well painted
+    const std::wstring first = NextText(L"");
+    ASSERT_FALSE(first.empty());
+    ASSERT_NE(NextText(first), first);  // the second frame, well painted
     const Screenshot shot = CaptureClient(form);
     ASSERT_EQ(shot.width, 320);
     int black = 0, aqua = 0, left = shot.width, right = -1;
@@ -170,14 +172,31 @@ TEST_F(MainWindow, PaintsOnlyAquaOnBlack) {
     EXPECT_LE(right - left, 2) << "pixels off the black-aqua scale outside a caret's width";
 }
 
-TEST_F(MainWindow, ShowsAtMostTwelveLinesOfEachFrame) {
-    NextText(L"");
-    // Where the view puts the first character of the first two lines.
+// Height of a line set in `face` at `height` pixels, on this desktop.
+int LineHeight(const wchar_t* face, int height, BYTE charset) {
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE zero{};
+    GetTextExtentPoint32W(screen, L"0", 1, &zero);
+    SelectObject(screen, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return zero.cy;
+}
+
+TEST_F(MainWindow, SetsTheViewIn19PixelConsolasShowingAtMostTwelveLines) {
+    ASSERT_TRUE(WaitFor([&] { return !TextOf(view).empty(); }));
+    // The form was designed where "0" in its font, the Japanese face at 12
+    // pixels, was 12 pixels high; this desktop's fonts measure the same.
+    EXPECT_EQ(LineHeight(L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", -12, SHIFTJIS_CHARSET), 12);
     const LRESULT first = SendMessageW(view, EM_POSFROMCHAR, 0, 0);
-    const LRESULT second = SendMessageW(view, EM_POSFROMCHAR, 34, 0);
+    const LRESULT second = SendMessageW(view, EM_POSFROMCHAR, 34, 0);  // start of the second line
     const int pitch = HIWORD(second) - HIWORD(first);
-    EXPECT_GE(pitch, 19) << "characters are at least 19 pixels high";
-    EXPECT_LE(240 / pitch, 12);
+    EXPECT_EQ(pitch, LineHeight(L"Consolas", -19, ANSI_CHARSET));
+    EXPECT_GE(pitch, 19);
+    EXPECT_EQ(240 / pitch, 12) << "12 of the 20 lines are visible";
 }
 
 TEST_F(MainWindow, ClosingEndsTheProgramWithZero) {
@@ -188,6 +207,17 @@ TEST_F(MainWindow, ClosingEndsTheProgramWithZero) {
 TEST_F(MainWindow, TheSystemMenusCloseEndsItToo) {
     PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+TEST(StartUp, HonoursTheShowStateTheProcessWasStartedWith) {
+    Program program(Launch{MURKLE_EXE, L"", SW_SHOWMINNOACTIVE});
+    HWND form = program.WaitForWindow(L"TForm1");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(form) != FALSE; }));
+    ShowWindow(form, SW_RESTORE);
+    ASSERT_TRUE(WaitFor([&] { return !IsIconic(form); }));
+    EXPECT_EQ(ClientOf(form).right, 320);
+    EXPECT_EQ(ClientOf(form).bottom, 240);
 }
 
 }  // namespace

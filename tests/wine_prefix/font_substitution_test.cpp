@@ -65,7 +65,7 @@ TEST(WinePrefix, SubstitutesFacesWithFontsThatHaveTheGlyphs) {
     };
     const Case cases[] = {
         {"Consolas", L"Consolas", DEFAULT_CHARSET, L"Inconsolata", L"O0\\/?%"},
-        {"Japanese form face", japaneseFace, SHIFTJIS_CHARSET, L"VL PGothic", japaneseFace},
+        {"Japanese form face", japaneseFace, SHIFTJIS_CHARSET, L"Ume P Gothic", japaneseFace},
         // Wine draws the caption buttons of window frames with it.
         {"Marlett", L"Marlett", SYMBOL_CHARSET, L"Marlett", L"012r"},
     };
