@@ -89,7 +89,13 @@ public:
     void Run();
     void Terminate();
 
+    // Shows the error box and returns once it is dismissed. While
+    // MaxOpenErrorBoxes boxes are open, each over the last, a further failure
+    // opens none: every box runs a modal loop nested on the one thread's
+    // stack, and a failure that recurs on every tick would otherwise open
+    // boxes until the stack runs out.
     void ShowException(const Exception& failure);
+    static constexpr int MaxOpenErrorBoxes = 32;
     // Reports any failure, of the Exception family or not, in the error box.
     void HandleException(std::exception_ptr failure) noexcept;
 
@@ -103,6 +109,7 @@ private:
 
     TForm* mainForm_ = nullptr;
     AnsiString title_;
+    int openErrorBoxes_ = 0;
     backend::SessionPtr session_;
 };
 

@@ -172,7 +172,15 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { backend::PostQuit(); }
 
-void TApplication::ShowException(const Exception& failure) { backend::ShowErrorBox(failure.Message(), title_); }
+void TApplication::ShowException(const Exception& failure) {
+    if (openErrorBoxes_ >= MaxOpenErrorBoxes) return;
+    struct Open {
+        int& count;
+        explicit Open(int& c) : count(++c) {}
+        ~Open() { --count; }
+    } open(openErrorBoxes_);
+    backend::ShowErrorBox(failure.Message(), title_);
+}
 
 void TApplication::HandleException(std::exception_ptr failure) noexcept {
     try {

@@ -2,6 +2,8 @@
 // failure reaches the user in an error box, and nothing else is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "probe.hpp"
 
 namespace {
@@ -146,6 +148,27 @@ TEST_F(Failure, ARecurringFailureStacksBoxesThatCloseNewestFirst) {
     }
     EXPECT_GE(dismissed, before);
     EXPECT_TRUE(program->Running());
+}
+
+TEST_F(Failure, BoxesStackOnlyUpToABoundAndTheProgramLivesOn) {
+    // Each open box is a modal loop nested on the thread's stack; beyond 32
+    // a recurring failure opens no more until the user dismisses some.
+    constexpr std::size_t bound = 32;
+    Start(L"text-always");
+    ASSERT_TRUE(WaitFor([&] { return program->Windows(boxClass).size() >= bound; }, 60s));
+    EXPECT_FALSE(WaitFor([&] { return program->Windows(boxClass).size() > bound; }, 3s));
+    EXPECT_TRUE(program->Running());
+
+    HWND newest = nullptr;
+    for (HWND box : program->Windows(boxClass))
+        if (IsWindowEnabled(box)) newest = box;
+    ASSERT_NE(newest, nullptr);
+    Dismiss(newest);
+    ASSERT_TRUE(WaitFor([&] { return Gone(newest); }));
+    EXPECT_TRUE(WaitFor([&] {
+        const auto boxes = program->Windows(boxClass);
+        return boxes.size() == bound && std::find(boxes.begin(), boxes.end(), newest) == boxes.end();
+    })) << "the next failure is shown again";
 }
 
 TEST_F(Failure, TheBoxIsTitledAfterTheExecutablesName) {

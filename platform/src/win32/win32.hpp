@@ -47,7 +47,6 @@ struct Session {
     NativeWindow utility;
     std::unordered_map<std::wstring, ATOM> formClasses;
     std::unordered_map<UINT_PTR, TimerEvents*> timers;
-    int openErrorBoxes = 0;
 };
 
 // The session now running, or null.
