@@ -60,7 +60,7 @@ TEST_F(Failure, NoTimerMeansOneBoxNoWindowAndExitCodeZero) {
     Start(L"timer");
     HWND box = WaitForBox();
     ExpectErrorBox(box, timerRefused);
-    EXPECT_EQ(FindWindowW(L"TForm1", nullptr), nullptr) << "the main window is never made visible";
+    EXPECT_TRUE(program->Windows(L"TForm1").empty()) << "the main window is never made visible";
     EXPECT_EQ(program->Windows(boxClass).size(), 1u);
     Dismiss(box);
     EXPECT_EQ(program->WaitForExit(), 0);
