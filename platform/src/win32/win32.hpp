@@ -39,6 +39,7 @@ struct NativeWindow {
     bool wantTabs = true;
     bool wantReturns = true;
     HWND focusBeforeDeactivation = nullptr;
+    SIZE requestedOuter{0, 0};  // a form keeps the size its code gave it, even beyond the screen
 };
 
 struct Session {

@@ -1,5 +1,7 @@
 // The one window procedure of the program: every message to a window of ours
 // comes through here, and no exception goes back into USER32 from it.
+#include <algorithm>
+
 #include "faults.hpp"
 #include "win32.hpp"
 
@@ -39,6 +41,14 @@ LRESULT FormMessage(NativeWindow& form, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SETFOCUS:
         FocusInside(form);
         return 0;
+    case WM_GETMINMAXINFO: {
+        // The desktop would hold a window to the screen's size; a client
+        // size set by the program stands even on a smaller screen.
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+        limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, form.requestedOuter.cx);
+        limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, form.requestedOuter.cy);
+        return 0;
+    }
     case WM_ERASEBKGND: {
         RECT client;
         GetClientRect(form.hwnd, &client);

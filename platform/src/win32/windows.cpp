@@ -104,6 +104,7 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     const DWORD style = FormStyle(params);
     RECT outer{0, 0, params.clientWidth, params.clientHeight};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
+    window->requestedOuter = {outer.right - outer.left, outer.bottom - outer.top};
     const std::wstring caption = Widen(params.caption);
     if (!CreateWindowExW(0, className, caption.c_str(), style, params.left, params.top, outer.right - outer.left,
                          outer.bottom - outer.top, nullptr, nullptr, session.instance, window.get()))
@@ -181,6 +182,7 @@ void SetClientSize(NativeWindow& window, int width, int height) {
     GetWindowRect(window.hwnd, &outer);
     const int outerWidth = outer.right - outer.left + width - (client.right - client.left);
     const int outerHeight = outer.bottom - outer.top + height - (client.bottom - client.top);
+    window.requestedOuter = {outerWidth, outerHeight};
     SetWindowPos(window.hwnd, nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
