@@ -17,32 +17,9 @@ if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-# cmake, ninja and GoogleTest: configuring the tree looks for all of them.
-bash scripts/setup.sh
-
-# clang and its runtime libraries, libFuzzer among them.
-packages=(clang libclang-rt-14-dev)
-missing=()
-installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
-for package in "${packages[@]}"; do
-    if ! grep -qx "$package ii *" <<<"$installed"; then
-        missing+=("$package")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        as_root=()
-    elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-        as_root=(sudo)
-    else
-        echo "fuzz: missing packages and not root; as root, run:" >&2
-        echo "    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}" >&2
-        exit 1
-    fi
-    echo "fuzz: installing ${missing[*]}"
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# What configuring the tree needs, and clang with its runtime libraries,
+# libFuzzer among them.
+bash scripts/setup.sh clang libclang-rt-14-dev
 
 build=build/fuzz
 # Coverage instrumentation for everything; only the fuzz binary links libFuzzer.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages murkle needs to build, test and run. Safe to run
-# again: when everything is present it only asks dpkg and returns.
+# Installs the Debian packages murkle needs to build, test and run, and any
+# further ones named as arguments (scripts/fuzz.sh asks for clang). Safe to
+# run again: when everything is present it only asks dpkg and returns.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     wine wine64 xvfb xauth xdotool x11-utils imagemagick
     # fonts the Wine prefix maps the program's faces onto
     fonts-wine fonts-inconsolata fonts-horai-umefont
+    "$@"
 )
 
 missing=()
