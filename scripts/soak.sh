@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Soak and input stress of the real murkle.exe under Wine; prints figures, is
+# not a test. Builds the Windows program and the soak tool (tests/soak), then
+# runs the program for the given time (default 600 s) while the tool samples
+# its memory and object counts every 30 s, types 100,000 characters and pastes
+# 1 MiB into its view, and checks every tick, the process and its answers.
+#
+#     scripts/soak.sh [seconds]
+#
+# Exit status non-zero on any fault (crash, hang, a tick that did not replace
+# the text, a close that did not end the program with code 0).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+seconds=${1:-600}
+if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+    echo "usage: scripts/soak.sh [seconds]" >&2
+    exit 2
+fi
+
+bash scripts/setup.sh
+mkdir -p build
+cmake --preset windows >build/configure-windows.log 2>&1 ||
+    { cat build/configure-windows.log >&2; exit 1; }
+cmake --build --preset windows --target murkle murkle_soak --parallel "$(nproc)"
+
+# The run gets a Wine session of its own: its own prefix, server and virtual
+# display. Any session of the shared prefix that stops its wineserver ends
+# every process of that prefix, which would cut a ten-minute run short, and
+# no other program may cover or type into our window. wine-session.sh keeps
+# its prefix in the build folder of the tree it is sourced from, so it is
+# sourced through a link in a tree of our own.
+session_tree=build/soak/session
+mkdir -p "$session_tree/scripts"
+ln -sfn "$PWD/scripts/wine-session.sh" "$session_tree/scripts/wine-session.sh"
+unset DISPLAY
+# shellcheck source=wine-session.sh
+. "$session_tree/scripts/wine-session.sh"
+echo "soak: Wine prefix $WINEPREFIX, display $DISPLAY" >&2
+
+wine build/windows/tests/soak/murkle_soak.exe "$seconds"
