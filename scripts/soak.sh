@@ -3,7 +3,8 @@
 # not a test. Builds the Windows program and the soak tool (tests/soak), then
 # runs the program for the given time (default 600 s) while the tool samples
 # its memory and object counts every 30 s, types 100,000 characters and pastes
-# 1 MiB into its view, and checks every tick, the process and its answers.
+# 1 MiB into its view (per ten minutes: shorter runs get their share), and
+# checks every tick, the process and its answers.
 #
 #     scripts/soak.sh [seconds]
 #

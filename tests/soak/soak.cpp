@@ -32,9 +32,15 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSamplePeriod = 30s;
 constexpr auto kTickLimit = 5s;   // a tick is due every 500 ms
 constexpr UINT kAnswerLimitMs = 5000;
-constexpr std::size_t kTypedTotal = 100'000;
-constexpr std::size_t kPastedTotal = 1 << 20;  // characters, one byte each as ASCII
+// The stress of a ten-minute run; shorter or longer runs get their share.
+constexpr auto kFullRun = 600s;
+constexpr std::size_t kTypedPerFullRun = 100'000;
+constexpr std::size_t kPastedPerFullRun = 1 << 20;  // characters, one byte each as ASCII
 constexpr std::size_t kFrameLength = 680;      // 20 lines of 32 glyphs and CR LF
+// Wine's EDIT slows down as a burst grows (one of a few thousand keystrokes
+// takes seconds), and the tick waits behind the whole burst: bigger bursts
+// would only stall the program, not stress it more.
+constexpr std::size_t kBurstLimit = 500;
 
 // ---- faults, as they are met
 
@@ -477,6 +483,11 @@ void PrintWhatWineReports(const std::vector<Sample>& samples) {
 int main(int argc, char** argv) {
     const auto duration = std::chrono::seconds(argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 600L);
     const std::size_t periods = static_cast<std::size_t>(std::max<long long>(1, duration / kSamplePeriod));
+    const auto share = [&](std::size_t full) {
+        return std::max<std::size_t>(1, static_cast<std::size_t>(full * duration.count() / kFullRun.count()));
+    };
+    const std::size_t typedTotal = share(kTypedPerFullRun);
+    const std::size_t pastedTotal = share(kPastedPerFullRun);
 
     probe::Launch launch;
     launch.exe = MURKLE_EXE;
@@ -492,7 +503,7 @@ int main(int argc, char** argv) {
     const std::wstring unixPid = FindUnixProcess();
 
     std::printf("murkle soak: %lld s, %zu sample periods of 30 s; typing %zu characters, pasting %zu\n",
-                static_cast<long long>(duration.count()), periods, kTypedTotal, kPastedTotal);
+                static_cast<long long>(duration.count()), periods, typedTotal, pastedTotal);
     std::printf("Windows process %lu, Linux process %s\n", program.Id(),
                 unixPid.empty() ? "not found, or not the only murkle.exe of this Wine prefix (no Linux-side figures)" : probe::Utf8(unixPid).c_str());
 
@@ -518,19 +529,20 @@ int main(int argc, char** argv) {
         const auto periodEnd = start + kSamplePeriod * (period + 1);
         // Each period gets the same share of the stress, so that a leak shows
         // as steady growth from one sample to the next.
-        const std::size_t typeTarget = kTypedTotal * (period + 1) / periods;
-        std::size_t pasteLeft = kPastedTotal * (period + 1) / periods - kPastedTotal * period / periods;
+        const std::size_t typeTarget = typedTotal * (period + 1) / periods;
+        std::size_t pasteLeft = pastedTotal * (period + 1) / periods - pastedTotal * period / periods;
         const PasteWay way = period % 2 == 0 ? PasteWay::Clipboard : PasteWay::ReplaceSel;
         // The last period finishes whatever stress is left, even if it runs over.
         const bool last = period + 1 == periods;
-        while (running && (Clock::now() < periodEnd - 1s || (last && nextChar < kTypedTotal))) {
+        while (running && (Clock::now() < periodEnd - 1s || (last && nextChar < typedTotal))) {
             const auto ticksLeft = std::max<long long>(
                 1, std::chrono::duration_cast<std::chrono::milliseconds>(periodEnd - Clock::now()).count() / 500 - 4);
-            if (pasteLeft > 0 && nextChar >= (typeTarget + kTypedTotal * period / periods) / 2) {
+            if (pasteLeft > 0 && nextChar >= (typeTarget + typedTotal * period / periods) / 2) {
                 running = Paste(watch, clipboard, way, pasteLeft, pasting);
                 pasteLeft = 0;
             } else if (nextChar < typeTarget) {
-                const std::size_t burst = (typeTarget - nextChar + ticksLeft - 1) / static_cast<std::size_t>(ticksLeft);
+                const std::size_t burst = std::min(
+                    kBurstLimit, (typeTarget - nextChar + ticksLeft - 1) / static_cast<std::size_t>(ticksLeft));
                 running = TypeBurst(watch, nextChar, burst, typing);
             } else {
                 running = watch.NextTick("an idle tick");
