@@ -12,15 +12,9 @@ bash scripts/setup.sh
 mkdir -p build
 cmake --preset windows >build/configure-windows.log 2>&1 ||
     { cat build/configure-windows.log; exit 1; }
-cmake --build --preset windows --parallel "$(nproc)"
+cmake --build --preset windows --parallel "$(nproc)" --target murkle
 
 . scripts/wine-session.sh
-
-if [ ! -f "$program_exe" ]; then
-    echo "run: $program_exe is not built yet; running the Windows unit tests under Wine instead"
-    ctest --test-dir build/windows --output-on-failure --no-tests=error
-    exit
-fi
 
 # In the background and waited for, so that Ctrl+C reaches this script at
 # once: a foreground Wine program would hold it off until the window closes.
