@@ -12,7 +12,6 @@ using TBorderStyle = TFormBorderStyle;  // controls other than forms use bsNone 
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = unsigned;  // bit n is TBorderIcon n
 enum TPosition { poDesigned, poScreenCenter };
-enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 class TForm : public TWinControl {
 public:
@@ -57,10 +56,12 @@ private:
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = 1u << biSystemMenu | 1u << biMinimize | 1u << biMaximize;
     TPosition position_ = poDesigned;
-    TWindowState windowState_ = wsNormal;
     int clientWidth_ = 0, clientHeight_ = 0;
+    // Where the form was designed: the display's density, and the height of
+    // "0" in the form's font, the yardstick of rescaling to this display.
     int pixelsPerInch_ = 96;
-    int textHeight_ = 0;  // height of "0" in the form's font where it was designed
+    int textHeight_ = 0;
+    // Kept as stored; the creation event always follows the constructor.
     bool oldCreateOrder_ = false;
     bool visible_ = false;
     bool shownBefore_ = false;

@@ -51,9 +51,6 @@ bool TForm::ReadProperty(const AnsiString& name, const TPropertyValue& value, TR
         SetClientHeight(value.AsInteger());
     } else if (name == "Position") {
         position_ = value.AsEnum<TPosition>({{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}});
-    } else if (name == "WindowState") {
-        windowState_ = value.AsEnum<TWindowState>(
-            {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}});
     } else if (name == "PixelsPerInch") {
         pixelsPerInch_ = value.AsInteger();
     } else if (name == "TextHeight") {
