@@ -138,6 +138,8 @@ protected:
     void BoundsChanged() override;
     void Resized() override { AlignControls(); }
 
+    void SetTabStop(bool tabStop) noexcept { tabStop_ = tabStop; }
+
     bool ctl3D_ = true;
     bool parentCtl3D_ = true;
 
@@ -147,7 +149,4 @@ private:
     backend::WindowPtr handle_;
     int tabOrder_ = -1;
     bool tabStop_ = false;
-
-protected:
-    void SetTabStop(bool tabStop) noexcept { tabStop_ = tabStop; }
 };
