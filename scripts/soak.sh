@@ -28,15 +28,11 @@ cmake --build --preset windows --target murkle murkle_soak --parallel "$(nproc)"
 # The run gets a Wine session of its own: its own prefix, server and virtual
 # display. Any session of the shared prefix that stops its wineserver ends
 # every process of that prefix, which would cut a ten-minute run short, and
-# no other program may cover or type into our window. wine-session.sh keeps
-# its prefix in the build folder of the tree it is sourced from, so it is
-# sourced through a link in a tree of our own.
-session_tree=build/soak/session
-mkdir -p "$session_tree/scripts"
-ln -sfn "$PWD/scripts/wine-session.sh" "$session_tree/scripts/wine-session.sh"
+# no other program may cover or type into our window.
+export MURKLE_WINEPREFIX="$PWD/build/soak/wineprefix"
 unset DISPLAY
 # shellcheck source=wine-session.sh
-. "$session_tree/scripts/wine-session.sh"
+. scripts/wine-session.sh
 echo "soak: Wine prefix $WINEPREFIX, display $DISPLAY" >&2
 
 wine build/windows/tests/soak/murkle_soak.exe "$seconds"

@@ -4,6 +4,9 @@
 #     . scripts/wine-session.sh
 #
 # - Wine runs in the project's own prefix, build/wineprefix, never ~/.wine.
+#   A run that needs a session of its own (a server no other session can
+#   stop, a screen of another size) sets MURKLE_WINEPREFIX to another folder
+#   and, for its virtual display, MURKLE_XVFB_SCREEN (default 1280x1024x24).
 # - Without a reachable $DISPLAY an Xvfb of our own is started on a free
 #   display number ($MURKLE_XVFB_PID tells; unset when the user's display is used).
 # - A persistent wineserver is started before any other Wine process and the
@@ -20,7 +23,7 @@
 
 MURKLE_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-export WINEPREFIX="$MURKLE_REPO/build/wineprefix"
+export WINEPREFIX="${MURKLE_WINEPREFIX:-$MURKLE_REPO/build/wineprefix}"
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts; a crashing program just ends (status 5)
 # instead of waiting in a debugger dialog; nothing is added to the desktop's
@@ -48,7 +51,7 @@ murkle_start_xvfb() {
     mkdir -p "$MURKLE_REPO/build"
     # In a session of its own, so that a Ctrl+C meant for the script does
     # not pull the display from under programs that are still running.
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    setsid Xvfb -displayfd 3 -screen 0 "${MURKLE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
         3>"$fifo" </dev/null >"$MURKLE_REPO/build/xvfb.log" 2>&1 &
     MURKLE_XVFB_PID=$!
     read -r -t 30 number <"$fifo" || true
@@ -97,7 +100,7 @@ murkle_write_prefix_registry() {
 }
 
 murkle_set_up_prefix() {
-    echo "wine-session: creating the Wine prefix in build/wineprefix (first run only)" >&2
+    echo "wine-session: creating the Wine prefix in $WINEPREFIX (first run only)" >&2
     if ! wine wineboot -i </dev/null >/dev/null 2>&1; then
         echo "wine-session: wineboot could not create the prefix" >&2
         return 1
