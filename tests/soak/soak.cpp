@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "murkel1.h"
+#include "host_process.hpp"
 #include "probe.hpp"
 
 namespace {
@@ -320,60 +321,7 @@ std::size_t CountWindows(DWORD process, std::wstring* classes = nullptr) {
     return windows.count;
 }
 
-// Reads a whole file of the Linux side through Wine's Z: drive (/proc files
-// report no size, so read to the end).
-std::string ReadUnixFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string content;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
-    CloseHandle(file);
-    return content;
-}
-
-// One line of a Linux process's environment, "NAME=value", or empty.
-std::string UnixVariable(const std::string& environment, const std::string& name) {
-    const std::string key = name + "=";
-    std::size_t at = 0;
-    while (at < environment.size()) {
-        const std::size_t end = std::min(environment.find('\0', at), environment.size());
-        if (environment.compare(at, key.size(), key) == 0) return environment.substr(at, end - at);
-        at = end + 1;
-    }
-    return {};
-}
-
-// The Linux process that runs the program: a murkle.exe whose Wine prefix
-// is ours (Wine processes inherit the Linux environment of the server's
-// session). Empty when there is none, or more than one to choose from.
-std::wstring FindUnixProcess() {
-    const std::string prefix = UnixVariable(ReadUnixFile(L"Z:\\proc\\self\\environ"), "WINEPREFIX");
-    if (prefix.empty()) return {};
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &entry);
-    if (search == INVALID_HANDLE_VALUE) return {};
-    std::vector<std::wstring> found;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
-        const std::wstring folder = L"Z:\\proc\\" + name + L"\\";
-        if (ReadUnixFile(folder + L"cmdline").find("murkle.exe") == std::string::npos) continue;
-        if (UnixVariable(ReadUnixFile(folder + L"environ"), "WINEPREFIX") == prefix) found.push_back(name);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return found.size() == 1 ? found.front() : std::wstring();
-}
-
-long StatusKb(const std::string& status, const char* field) {
-    const auto at = status.find(std::string("\n") + field + ":");
-    if (at == std::string::npos) return -1;
-    return std::strtol(status.c_str() + at + std::char_traits<char>::length(field) + 2, nullptr, 10);
-}
-
-Sample TakeSample(HANDLE process, DWORD processId, const std::wstring& unixPid, double seconds) {
+Sample TakeSample(HANDLE process, DWORD processId, unsigned long unixPid, double seconds) {
     Sample s;
     s.seconds = seconds;
     PROCESS_MEMORY_COUNTERS_EX memory{};
@@ -387,10 +335,9 @@ Sample TakeSample(HANDLE process, DWORD processId, const std::wstring& unixPid, 
     s.guiGdi = GetGuiResources(process, GR_GDIOBJECTS);
     GetProcessHandleCount(process, &s.handles);
     s.windows = CountWindows(processId);
-    if (!unixPid.empty()) {
-        const std::string status = "\n" + ReadUnixFile(L"Z:\\proc\\" + unixPid + L"\\status");
-        s.rssKb = StatusKb(status, "VmRSS");
-        s.rssAnonKb = StatusKb(status, "RssAnon");
+    if (unixPid != 0) {
+        s.rssKb = static_cast<long>(probe::HostStatusKb(unixPid, "VmRSS"));
+        s.rssAnonKb = static_cast<long>(probe::HostStatusKb(unixPid, "RssAnon"));
     }
     return s;
 }
@@ -489,9 +436,7 @@ int main(int argc, char** argv) {
     const std::size_t typedTotal = share(kTypedPerFullRun);
     const std::size_t pastedTotal = share(kPastedPerFullRun);
 
-    probe::Launch launch;
-    launch.exe = MURKLE_EXE;
-    probe::Program program(launch);
+    probe::Program program(probe::Launch{MURKLE_EXE});
 
     const HWND form = program.WaitForWindow(L"TForm1");
     const HWND view = form ? probe::ViewOf(form) : nullptr;
@@ -500,12 +445,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.Id());
-    const std::wstring unixPid = FindUnixProcess();
+    const unsigned long unixPid = probe::HostProcessOf(MURKLE_EXE);
 
     std::printf("murkle soak: %lld s, %zu sample periods of 30 s; typing %zu characters, pasting %zu\n",
                 static_cast<long long>(duration.count()), periods, typedTotal, pastedTotal);
-    std::printf("Windows process %lu, Linux process %s\n", program.Id(),
-                unixPid.empty() ? "not found, or not the only murkle.exe of this Wine prefix (no Linux-side figures)" : probe::Utf8(unixPid).c_str());
+    if (unixPid != 0)
+        std::printf("Windows process %lu, Linux process %lu\n", program.Id(), unixPid);
+    else
+        std::printf("Windows process %lu, Linux process not found (no Linux-side figures)\n", program.Id());
 
     std::wstring classes;
     CountWindows(program.Id(), &classes);

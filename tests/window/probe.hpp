@@ -17,13 +17,17 @@ using namespace std::chrono_literals;
 // the machine may be busy; a wait that succeeds returns at once.
 inline constexpr auto patience = 20s;
 
-// Polls `done` until it holds or `limit` passes.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = patience);
+// Polls `done` every `interval` until it holds or `limit` passes.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = patience,
+             std::chrono::milliseconds interval = 10ms);
 
 struct Launch {
+    Launch(std::wstring exe, std::wstring fault = {}, int showCommand = -1)
+        : exe(std::move(exe)), fault(std::move(fault)), showCommand(showCommand) {}
+
     std::wstring exe;
-    std::wstring fault;      // MURKLE_FAULT for test builds; empty: none
-    int showCommand = -1;    // STARTUPINFO's wShowWindow; -1: none given
+    std::wstring fault;  // MURKLE_FAULT for test builds; empty: none
+    int showCommand;     // STARTUPINFO's wShowWindow; -1: none given
 };
 
 // A running program; ended on destruction if it is still running.
@@ -35,6 +39,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     DWORD Id() const { return info_.dwProcessId; }
+    HANDLE Process() const { return info_.hProcess; }
     DWORD ThreadId() const { return info_.dwThreadId; }
     bool Running() const;
     // The exit code once it has ended by itself within the limit; -1 if not.
