@@ -24,6 +24,15 @@ protected:
         program = std::make_unique<Program>(Launch{exe, fault});
     }
 
+    // Starts the test build and waits for its main window and text view.
+    void StartShowing(const wchar_t* fault) {
+        Start(fault);
+        form = program->WaitForWindow(L"TForm1");
+        ASSERT_NE(form, nullptr) << "no main window";
+        view = ViewOf(form);
+        ASSERT_NE(view, nullptr) << "no text view";
+    }
+
     HWND WaitForBox() { return program->WaitForWindow(boxClass); }
 
     // An error box: OK alone, the stop icon, the application's title.
@@ -54,6 +63,8 @@ protected:
     bool Gone(HWND window) const { return !IsWindow(window) || !IsWindowVisible(window); }
 
     std::unique_ptr<Program> program;
+    HWND form = nullptr;
+    HWND view = nullptr;
 };
 
 TEST_F(Failure, NoTimerMeansOneBoxNoWindowAndExitCodeZero) {
@@ -84,10 +95,7 @@ TEST_F(Failure, AFailureWhileFirstShowingIsReportedAtTheEntry) {
 }
 
 TEST_F(Failure, OutOfMemoryInATickKeepsTheTextAndTheNoiseGoesOn) {
-    Start(L"memory-once");
-    HWND form = program->WaitForWindow(L"TForm1");
-    ASSERT_NE(form, nullptr);
-    HWND view = ViewOf(form);
+    ASSERT_NO_FATAL_FAILURE(StartShowing(L"memory-once"));
     HWND box = WaitForBox();
     ExpectErrorBox(box, outOfMemory);
     // The failed tick drew nothing from the generator: the next one shows
@@ -102,10 +110,7 @@ TEST_F(Failure, OutOfMemoryInATickKeepsTheTextAndTheNoiseGoesOn) {
 }
 
 TEST_F(Failure, ARefusedFrameKeepsTheTextAndTheNextTickTriesAgain) {
-    Start(L"text-once");
-    HWND form = program->WaitForWindow(L"TForm1");
-    ASSERT_NE(form, nullptr);
-    HWND view = ViewOf(form);
+    ASSERT_NO_FATAL_FAILURE(StartShowing(L"text-once"));
     HWND box = WaitForBox();
     ExpectErrorBox(box, memoTooLarge);
     EXPECT_EQ(TextOf(view), ExpectedViewText(1));
@@ -123,9 +128,7 @@ TEST_F(Failure, ARefusedFrameKeepsTheTextAndTheNextTickTriesAgain) {
 }
 
 TEST_F(Failure, ARecurringFailureStacksBoxesThatCloseNewestFirst) {
-    Start(L"text-always");
-    HWND form = program->WaitForWindow(L"TForm1");
-    ASSERT_NE(form, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartShowing(L"text-always"));
     ASSERT_TRUE(WaitFor([&] { return program->Windows(boxClass).size() >= 3; }));
     std::vector<HWND> boxes = program->Windows(boxClass);
     for (HWND box : boxes) EXPECT_EQ(BoxMessage(box), memoTooLarge);
