@@ -153,7 +153,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     if (session_) return;
     RegisterStandardClasses();
-    session_ = backend::StartSession(*this);
+    session_ = backend::StartSession(*this, title_);
 }
 
 void TApplication::FormCreated(TForm& form) {

@@ -18,7 +18,7 @@ Session* current = nullptr;
 
 Session* CurrentSession() noexcept { return current; }
 
-SessionPtr StartSession(FailureSink& failures) {
+SessionPtr StartSession(FailureSink& failures, const std::string& title) {
     auto session = std::make_unique<Session>();
     session->instance = GetModuleHandleW(nullptr);
     session->failures = &failures;
@@ -33,8 +33,8 @@ SessionPtr StartSession(FailureSink& failures) {
 
     // A hidden top-level window rather than a message-only one, so that it
     // can own the error boxes.
-    const std::wstring title = Widen(ExecutableTitle());
-    if (!CreateWindowExW(0, utilityClassName, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+    const std::wstring wideTitle = Widen(title);
+    if (!CreateWindowExW(0, utilityClassName, wideTitle.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                          session->instance, &session->utility)) {
         UnregisterClassW(utilityClassName, session->instance);
         throw EOutOfResources(messages::WindowNotCreated);
