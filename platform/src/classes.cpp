@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
+#include <vector>
 
 #include "messages.hpp"
 
@@ -130,17 +130,34 @@ TNotifyEvent TReader::ReadMethod(const TPropertyValue& value) const {
 
 namespace {
 
-std::map<AnsiString, TComponentFactory>& Registry() {
-    static std::map<AnsiString, TComponentFactory> registry;
+struct RegisteredClass {
+    AnsiString name;
+    TComponentFactory factory;
+};
+
+// A handful of classes, looked up only while a description is read: a list
+// searched in order serves as well as any map, at a fraction of the code.
+std::vector<RegisteredClass>& Registry() {
+    static std::vector<RegisteredClass> registry;
     return registry;
+}
+
+RegisteredClass* Find(const AnsiString& name) noexcept {
+    for (RegisteredClass& registered : Registry())
+        if (registered.name == name) return &registered;
+    return nullptr;
 }
 
 }  // namespace
 
-void RegisterComponentClass(const AnsiString& name, TComponentFactory factory) { Registry()[name] = factory; }
+void RegisterComponentClass(const AnsiString& name, TComponentFactory factory) {
+    if (RegisteredClass* registered = Find(name))
+        registered->factory = factory;
+    else
+        Registry().push_back({name, factory});
+}
 
 TComponentFactory FindComponentClass(const AnsiString& name) noexcept {
-    const auto& registry = Registry();
-    const auto found = registry.find(name);
-    return found == registry.end() ? nullptr : found->second;
+    const RegisteredClass* registered = Find(name);
+    return registered ? registered->factory : nullptr;
 }

@@ -1,4 +1,5 @@
 // The application's session: utility window, timers, message loop, resources.
+#include <algorithm>
 #include <vector>
 
 #include "faults.hpp"
@@ -45,7 +46,7 @@ SessionPtr StartSession(FailureSink& failures, const std::string& title) {
 
 void DestroySession(Session* session) noexcept {
     if (!session) return;
-    for (const auto& [id, timer] : session->timers) KillTimer(session->utility.hwnd, id);
+    for (TimerEvents* timer : session->timers) KillTimer(session->utility.hwnd, TimerId(*timer));
     DestroyWindow(session->utility.hwnd);
     UnregisterClassW(utilityClassName, session->instance);
     for (const auto& [name, atom] : session->formClasses) UnregisterClassW(name.c_str(), session->instance);
@@ -99,18 +100,18 @@ std::string_view FindFormResource(const std::string& name) {
 bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
     Session* session = current;
     if (!session || faults::RefuseTimer()) return false;
-    const auto id = reinterpret_cast<UINT_PTR>(&timer);
-    if (!SetTimer(session->utility.hwnd, id, intervalMs, nullptr)) return false;
-    session->timers[id] = &timer;
+    if (!SetTimer(session->utility.hwnd, TimerId(timer), intervalMs, nullptr)) return false;
+    auto& timers = session->timers;
+    if (std::find(timers.begin(), timers.end(), &timer) == timers.end()) timers.push_back(&timer);
     return true;
 }
 
 void StopTimer(TimerEvents& timer) noexcept {
     Session* session = current;
     if (!session) return;
-    const auto id = reinterpret_cast<UINT_PTR>(&timer);
-    KillTimer(session->utility.hwnd, id);
-    session->timers.erase(id);
+    KillTimer(session->utility.hwnd, TimerId(timer));
+    auto& timers = session->timers;
+    timers.erase(std::remove(timers.begin(), timers.end(), &timer), timers.end());
 }
 
 }  // namespace backend

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "backend.hpp"
 
@@ -46,9 +47,12 @@ struct Session {
     HINSTANCE instance = nullptr;
     FailureSink* failures = nullptr;
     NativeWindow utility;
-    std::unordered_map<std::wstring, ATOM> formClasses;
-    std::unordered_map<UINT_PTR, TimerEvents*> timers;
+    // A program has a form class or two and a timer or two: plain lists.
+    std::vector<std::pair<std::wstring, ATOM>> formClasses;
+    std::vector<TimerEvents*> timers;  // running; each one's timer id is its address
 };
+
+inline UINT_PTR TimerId(TimerEvents& timer) noexcept { return reinterpret_cast<UINT_PTR>(&timer); }
 
 // The session now running, or null.
 Session* CurrentSession() noexcept;

@@ -95,10 +95,12 @@ LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARA
         Session* session = CurrentSession();
         if (!session) return 0;
         // A timer stopped since this message was queued is no longer listed.
-        const auto found = session->timers.find(wParam);
-        if (found == session->timers.end()) return 0;
+        const auto& timers = session->timers;
+        const auto found = std::find_if(timers.begin(), timers.end(),
+                                        [wParam](TimerEvents* timer) { return TimerId(*timer) == wParam; });
+        if (found == timers.end()) return 0;
         faults::BeforeTick();
-        found->second->Fired();
+        (*found)->Fired();
         return 0;
     }
     return CallWindowProcW(utility.baseProc, utility.hwnd, message, wParam, lParam);

@@ -24,8 +24,9 @@ HICON LoadMainIcon(HINSTANCE instance, int size) {
 
 const wchar_t* FormClass(Session& session, const std::string& className) {
     std::wstring name = Widen(className.empty() ? std::string("TForm") : className);
-    auto found = session.formClasses.find(name);
-    if (found == session.formClasses.end()) {
+    auto& classes = session.formClasses;
+    auto found = std::find_if(classes.begin(), classes.end(), [&name](const auto& known) { return known.first == name; });
+    if (found == classes.end()) {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.style = CS_DBLCLKS;
@@ -37,7 +38,7 @@ const wchar_t* FormClass(Session& session, const std::string& className) {
         windowClass.lpszClassName = name.c_str();
         const ATOM atom = RegisterClassExW(&windowClass);
         if (!atom) throw EOutOfResources(messages::WindowNotCreated);
-        found = session.formClasses.emplace(std::move(name), atom).first;
+        found = classes.emplace(classes.end(), std::move(name), atom);
     }
     return found->first.c_str();
 }
