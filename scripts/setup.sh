@@ -7,22 +7,37 @@ set -euo pipefail
 packages=(
     # native build, unit tests and benchmark
     cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev
-    # cross build for Windows (the -posix variant has std::mutex, GoogleTest needs it)
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-    # running and testing under Wine on a virtual display
-    wine wine64 xvfb xauth xdotool x11-utils imagemagick
+    # cross builds for 64-bit and 32-bit Windows: the -posix compilers for the
+    # tests (GoogleTest needs std::mutex), the -win32 ones for the programs
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32
+    g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32
+    binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
+    # running and testing under Wine on a virtual display; 32-bit programs
+    # need the i386 Wine beside the 64-bit one
+    wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick
     # fonts the Wine prefix maps the program's faces onto
     fonts-wine fonts-inconsolata fonts-horai-umefont
     "$@"
 )
 
+# A package is asked for by the name given, architecture included where there
+# is one ("wine32:i386"), so that the 32-bit Wine is not mistaken for a 64-bit
+# package of the same name.
+installed() {
+    [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" = "ii " ]
+}
+
 missing=()
-installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
 for package in "${packages[@]}"; do
-    if ! grep -qx "$package ii *" <<<"$installed"; then
-        missing+=("$package")
-    fi
+    installed "$package" || missing+=("$package")
 done
+
+need_i386=""
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    for package in "${missing[@]}"; do
+        case $package in *:i386) need_i386=1 ;; esac
+    done
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0
@@ -35,8 +50,13 @@ elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
     as_root=(sudo)
 else
     echo "setup: missing packages and not root; as root, run:" >&2
+    [ -n "$need_i386" ] && echo "    dpkg --add-architecture i386" >&2
     echo "    apt-get update && DEBIAN_FRONTEND=noninteractive $install_line" >&2
     exit 1
+fi
+if [ -n "$need_i386" ]; then
+    echo "setup: adding the i386 architecture to dpkg, for 32-bit Wine"
+    "${as_root[@]}" dpkg --add-architecture i386
 fi
 echo "setup: installing ${missing[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds both presets and runs
-# every test, native and under Wine, as one ctest run. Its summary is the last
-# thing printed; the exit status is non-zero if anything failed.
+# The one test command: installs what is missing, builds the three presets
+# (native, 64-bit and 32-bit Windows) and runs every test, native and under
+# Wine, as one ctest run. Its summary is the last thing printed; the exit
+# status is non-zero if anything failed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$PWD
@@ -9,7 +10,8 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
-for preset in native windows; do
+presets=(native windows windows-x86)
+for preset in "${presets[@]}"; do
     echo "test: building the $preset preset"
     mkdir -p build
     cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
@@ -21,8 +23,10 @@ done
 # session itself.
 . scripts/wine-session.sh
 
-# One ctest run over both build trees gives a single summary.
+# One ctest run over every build tree gives a single summary; the test names
+# say which tree each ran in (native/, windows-x64/, windows-x86/).
 mkdir -p build/all
-printf 'subdirs("%s" "%s")\n' "$repo/build/native" "$repo/build/windows" >build/all/CTestTestfile.cmake
+printf 'subdirs("%s" "%s" "%s")\n' "$repo/build/native" "$repo/build/windows" "$repo/build/windows-x86" \
+    >build/all/CTestTestfile.cmake
 
 ctest --test-dir build/all --output-on-failure --no-tests=error --timeout 180 --parallel "$jobs"

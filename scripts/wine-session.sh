@@ -176,7 +176,43 @@ murkle_wine_session_start() {
     if [ "$(cat "$MURKLE_PREFIX_STAMP" 2>/dev/null)" != "$MURKLE_PREFIX_VERSION" ]; then
         murkle_set_up_prefix || return 1
     fi
-    wine wineboot </dev/null >/dev/null 2>&1
+    if ! wine wineboot </dev/null >/dev/null 2>&1; then
+        # Typically a prefix made before 32-bit Wine was installed: wine then
+        # starts its 32-bit loader first, which finds no kernel32.dll there.
+        echo "wine-session: the Wine prefix in $WINEPREFIX no longer starts programs" \
+            "(made by another Wine installation?); making it again" >&2
+        murkle_remake_prefix || return 1
+    fi
+    murkle_start_desktop
+}
+
+# Only a prefix that this script made and stamped is ever removed.
+murkle_remake_prefix() {
+    if [ ! -f "$MURKLE_PREFIX_STAMP" ]; then
+        echo "wine-session: $WINEPREFIX was not made by this script; remove it yourself" >&2
+        return 1
+    fi
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    if wineserver -p </dev/null >/dev/null 2>&1; then
+        MURKLE_WINESERVER_OURS=1
+    fi
+    murkle_set_up_prefix || return 1
+    if ! wine wineboot </dev/null >/dev/null 2>&1; then
+        echo "wine-session: Wine cannot start programs even in a new prefix" >&2
+        return 1
+    fi
+}
+
+# Wine's desktop process is started by the first program that opens a window
+# and inherits that program's output; it lingers a while after the last
+# window closes, and a test runner waiting on the output waits with it, on
+# every test. Started here, once, with its output going nowhere, it serves
+# the whole session instead.
+murkle_start_desktop() {
+    wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    disown 2>/dev/null || true
 }
 
 murkle_wine_session_start

@@ -52,11 +52,44 @@ TEST_F(Resources, CarriesVersionAndManifest) {
     EXPECT_NE(manifest.find("asInvoker"), std::string_view::npos);
 }
 
-TEST_F(Resources, IsAGuiProgram) {
+// The headers of the mapped file. The optional header's fields read here sit
+// at the same offsets in the 32-bit and the 64-bit format.
+const IMAGE_NT_HEADERS* Headers(HMODULE module) {
     const auto* base = reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI) << "no console window";
+    return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+}
+
+TEST_F(Resources, IsAGuiProgram) {
+    EXPECT_EQ(Headers(module)->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI) << "no console window";
+}
+
+TEST_F(Resources, NamesItsOwnArchitectureAndOldestWindows) {
+    // Windows refuses a manifest whose architecture is not the executable's.
+    struct Architecture {
+        WORD machine;
+        const char* manifest;
+        WORD major, minor;  // the oldest Windows the README promises
+    };
+    constexpr Architecture architectures[] = {
+        {IMAGE_FILE_MACHINE_I386, "processorArchitecture=\"x86\"", 5, 0},
+        {IMAGE_FILE_MACHINE_AMD64, "processorArchitecture=\"amd64\"", 5, 2},
+    };
+    const IMAGE_NT_HEADERS* headers = Headers(module);
+    const Architecture* found = nullptr;
+    for (const Architecture& a : architectures)
+        if (a.machine == headers->FileHeader.Machine) found = &a;
+    ASSERT_NE(found, nullptr) << "machine " << headers->FileHeader.Machine;
+    EXPECT_EQ(found->machine, sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64)
+        << "the program under test is built for this test's architecture";
+    const std::string_view manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+    EXPECT_NE(manifest.find(found->manifest), std::string_view::npos) << manifest.substr(0, 200);
+
+    const auto& optional = headers->OptionalHeader;
+    EXPECT_EQ(optional.MajorOperatingSystemVersion, found->major);
+    EXPECT_EQ(optional.MinorOperatingSystemVersion, found->minor);
+    EXPECT_EQ(optional.MajorSubsystemVersion, found->major);
+    EXPECT_EQ(optional.MinorSubsystemVersion, found->minor);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+# murkle.exe and its fault-injecting test build, murkle_faults.exe, come from
+# a build tree of their own inside this one (programs/), made with the same
+# toolchain, flags and sources but the -win32 thread model: the program starts
+# no thread, and that runtime leaves out the POSIX threading library that the
+# -posix runtime carries into every executable (GoogleTest, which the rest of
+# this tree builds, needs -posix). Here they are imported targets, so that
+# tests name them as if they were built in this tree.
+include(ExternalProject)
+
+set(MURKLE_PROGRAMS_DIR ${PROJECT_BINARY_DIR}/programs)
+ExternalProject_Add(murkle_programs
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${MURKLE_PROGRAMS_DIR}
+  CMAKE_CACHE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${CMAKE_TOOLCHAIN_FILE}
+    -DMURKLE_MINGW_THREADS:STRING=win32
+    -DMURKLE_PROGRAMS_ONLY:BOOL=ON
+    -DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}
+    -DCMAKE_C_FLAGS_RELEASE:STRING=${CMAKE_C_FLAGS_RELEASE}
+    -DCMAKE_CXX_FLAGS_RELEASE:STRING=${CMAKE_CXX_FLAGS_RELEASE}
+    -DCMAKE_EXE_LINKER_FLAGS_RELEASE:STRING=${CMAKE_EXE_LINKER_FLAGS_RELEASE}
+  # Its own ninja decides what is out of date.
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${MURKLE_PROGRAMS_DIR}/murkle.exe ${MURKLE_PROGRAMS_DIR}/murkle_faults.exe)
+
+foreach(program murkle murkle_faults)
+  add_executable(${program} IMPORTED GLOBAL)
+  set_target_properties(${program} PROPERTIES IMPORTED_LOCATION ${MURKLE_PROGRAMS_DIR}/${program}.exe)
+  add_dependencies(${program} murkle_programs)
+endforeach()
