@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds murkle.exe twice from this source tree, in two fresh build folders at
-# different paths, and compares the two executables byte for byte. Exit
-# status 0 when they are identical. The folders are removed afterwards.
+# Builds murkle.exe twice from this source tree, for each architecture, in two
+# fresh build folders at different paths, and compares the two executables
+# byte for byte. Exit status 0 when both architectures' pairs are identical.
+# The folders are removed afterwards.
 #
 #     scripts/check-reproducible.sh
 set -euo pipefail
@@ -11,22 +12,27 @@ bash scripts/setup.sh
 
 first=$(mktemp -d "${TMPDIR:-/tmp}/murkle-build-a.XXXXXX")
 second=$(mktemp -d "${TMPDIR:-/tmp}/murkle-build-bb.XXXXXX")
-trap 'rm -rf "$first" "$second" "$first.log" "$second.log"' EXIT
+trap 'rm -rf "$first" "$second"' EXIT
 
-for folder in "$first" "$second"; do
-    echo "building in $folder..." >&2
-    cmake --preset windows -B "$folder" --log-level=WARNING >"$folder.log" 2>&1 ||
-        { cat "$folder.log" >&2; exit 1; }
-    cmake --build "$folder" --target murkle >>"$folder.log" 2>&1 || { cat "$folder.log" >&2; exit 1; }
-    rm -f "$folder.log"
+status=0
+for preset in windows windows-x86; do
+    for folder in "$first/$preset" "$second/$preset"; do
+        echo "building $preset in $folder..." >&2
+        mkdir -p "$folder"
+        { cmake --preset "$preset" -B "$folder" --log-level=WARNING &&
+            cmake --build "$folder" --target murkle_programs; } >"$folder.log" 2>&1 ||
+            { cat "$folder.log" >&2; exit 1; }
+    done
+
+    a="$first/$preset/programs/murkle.exe" b="$second/$preset/programs/murkle.exe"
+    if cmp -s "$a" "$b"; then
+        echo "reproducible ($preset): both builds of murkle.exe are identical" \
+            "($(stat -c %s "$a") bytes, sha256 $(sha256sum "$a" | cut -c1-16)...)"
+        continue
+    fi
+    echo "NOT reproducible ($preset): the two builds of murkle.exe differ" >&2
+    cmp -l "$a" "$b" | head -n 10 >&2 || true
+    echo "($(cmp -l "$a" "$b" | wc -l) bytes differ)" >&2
+    status=1
 done
-
-a="$first/src/murkle.exe" b="$second/src/murkle.exe"
-if cmp -s "$a" "$b"; then
-    echo "reproducible: both builds of murkle.exe are identical ($(stat -c %s "$a") bytes, sha256 $(sha256sum "$a" | cut -c1-16)...)"
-    exit 0
-fi
-echo "NOT reproducible: the two builds of murkle.exe differ" >&2
-cmp -l "$a" "$b" | head -n 10 >&2 || true
-echo "($(cmp -l "$a" "$b" | wc -l) bytes differ)" >&2
-exit 1
+exit "$status"

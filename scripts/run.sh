@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# The one run command: installs what is missing, builds the Windows preset and
-# starts murkle under Wine, on your display if there is one. Without a display
-# it runs on a virtual one and keeps build/murkle-screen.png showing it.
+# The one run command: installs what is missing, builds murkle for Windows and
+# starts it under Wine, on your display if there is one. Without a display it
+# runs on a virtual one and keeps build/murkle-screen.png showing it.
+#
+#     scripts/run.sh          # the 64-bit build
+#     scripts/run.sh --x86    # the 32-bit build
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-program_exe=build/windows/src/murkle.exe
+case "${1:-}" in
+"") preset=windows ;;
+--x86) preset=windows-x86 ;;
+*)
+    echo "usage: scripts/run.sh [--x86]" >&2
+    exit 2
+    ;;
+esac
+program_exe=build/$preset/programs/murkle.exe
 screenshot=build/murkle-screen.png
 
 bash scripts/setup.sh
 mkdir -p build
-cmake --preset windows >build/configure-windows.log 2>&1 ||
-    { cat build/configure-windows.log; exit 1; }
-cmake --build --preset windows --parallel "$(nproc)" --target murkle
+cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
+    { cat "build/configure-$preset.log"; exit 1; }
+cmake --build --preset "$preset" --parallel "$(nproc)" --target murkle_programs
 
 . scripts/wine-session.sh
 

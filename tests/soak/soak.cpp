@@ -280,7 +280,7 @@ bool Paste(Watch& watch, ClipboardOwner& clipboard, PasteWay way, std::size_t le
 struct Sample {
     double seconds = 0;
     // What Wine answers through the Windows API.
-    SIZE_T privateUsage = 0, workingSet = 0, pagefile = 0;
+    std::size_t privateUsage = 0, workingSet = 0, pagefile = 0;
     DWORD guiUser = 0, guiGdi = 0, handles = 0;
     // Counted by us: the process's windows, top-level and children, hidden ones too.
     std::size_t windows = 0;
@@ -482,14 +482,13 @@ int main(int argc, char** argv) {
         // The last period finishes whatever stress is left, even if it runs over.
         const bool last = period + 1 == periods;
         while (running && (Clock::now() < periodEnd - 1s || (last && nextChar < typedTotal))) {
-            const auto ticksLeft = std::max<long long>(
-                1, std::chrono::duration_cast<std::chrono::milliseconds>(periodEnd - Clock::now()).count() / 500 - 4);
+            const auto ticksLeft = static_cast<std::size_t>(std::max<long long>(
+                1, std::chrono::duration_cast<std::chrono::milliseconds>(periodEnd - Clock::now()).count() / 500 - 4));
             if (pasteLeft > 0 && nextChar >= (typeTarget + typedTotal * period / periods) / 2) {
                 running = Paste(watch, clipboard, way, pasteLeft, pasting);
                 pasteLeft = 0;
             } else if (nextChar < typeTarget) {
-                const std::size_t burst = std::min(
-                    kBurstLimit, (typeTarget - nextChar + ticksLeft - 1) / static_cast<std::size_t>(ticksLeft));
+                const std::size_t burst = std::min(kBurstLimit, (typeTarget - nextChar + ticksLeft - 1) / ticksLeft);
                 running = TypeBurst(watch, nextChar, burst, typing);
             } else {
                 running = watch.NextTick("an idle tick");
