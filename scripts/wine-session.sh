@@ -131,6 +131,19 @@ murkle_set_up_prefix() {
         return 1
     fi
     echo "$MURKLE_PREFIX_VERSION" >"$MURKLE_PREFIX_STAMP"
+
+    # Creating a prefix leaves the set-up's own processes running, and with
+    # 32-bit Wine installed a second services.exe among them; programs started
+    # beside it hang now and then. The session proper starts on a new server.
+    murkle_restart_wineserver
+}
+
+murkle_restart_wineserver() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    if wineserver -p </dev/null >/dev/null 2>&1; then
+        MURKLE_WINESERVER_OURS=1
+    fi
 }
 
 murkle_wine_session_stop() {
@@ -193,11 +206,10 @@ murkle_remake_prefix() {
         return 1
     fi
     wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    if wineserver -p </dev/null >/dev/null 2>&1; then
-        MURKLE_WINESERVER_OURS=1
-    fi
+    murkle_restart_wineserver
     murkle_set_up_prefix || return 1
     if ! wine wineboot </dev/null >/dev/null 2>&1; then
         echo "wine-session: Wine cannot start programs even in a new prefix" >&2
