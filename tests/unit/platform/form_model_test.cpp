@@ -182,4 +182,19 @@ TEST_F(MainForm, ACloseRequestIsRefusedWhileAModalBoxDisablesTheForm) {
     EXPECT_FALSE(window->visible) << "not the main form: it hides";
 }
 
+TEST_F(MainForm, ADescriptionThatLeavesAFieldUnfilledFailsTheConstruction) {
+    std::string description = FormDescription();
+    const std::size_t begin = description.find("  object Memo1: TMemo");
+    const std::size_t end = description.find('\n', description.find("\n  end", begin) + 1);
+    ASSERT_NE(end, std::string::npos);
+    Desktop().resources["TFORM1"] = description.erase(begin, end + 1 - begin);
+    try {
+        Create();
+        ADD_FAILURE() << "constructed without its view";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Form1 の読み込み中のエラー : フィールド Memo1 のコンポーネントが見つかりません");
+    }
+    // TearDown: the timer started while reading is stopped again.
+}
+
 }  // namespace
