@@ -68,7 +68,7 @@ private:
     AnsiString className_;
 };
 
-class TApplication : public TComponent, private backend::FailureSink {
+class TApplication : public TComponent, private backend::ApplicationEvents {
 public:
     explicit TApplication(TComponent* Owner);
     ~TApplication() override;
@@ -89,6 +89,11 @@ public:
     // Shows the main form and dispatches messages until the application ends.
     void Run();
     void Terminate();
+    // What a close request to any of the application's windows means: to
+    // `form`, or to the application's own window (null), which stands for the
+    // main form. While an error box waits for its answer, nothing: the box
+    // must be answered first, whoever sent the request.
+    void CloseRequested(TForm* form);
 
     // Shows the error box and returns once it is dismissed. While
     // MaxOpenErrorBoxes boxes are open, each over the last, a further failure
@@ -107,6 +112,8 @@ public:
 private:
     void FormCreated(TForm& form);
     void Failed(std::exception_ptr failure) noexcept override { HandleException(failure); }
+    void CloseRequested() override { CloseRequested(nullptr); }
+    void SessionEnding() override { Terminate(); }
 
     TForm* mainForm_ = nullptr;
     AnsiString title_;

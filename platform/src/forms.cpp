@@ -120,9 +120,9 @@ void TForm::Close() {
 }
 
 void TForm::CloseRequested() {
-    // A modal box is over the form: the box must be answered first.
+    // A modal window is over the form: it must be answered first.
     if (!backend::IsEnabled(Handle())) return;
-    Close();
+    Application->CloseRequested(this);
 }
 
 void TForm::Activated() {
@@ -168,6 +168,15 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() { backend::PostQuit(); }
+
+void TApplication::CloseRequested(TForm* form) {
+    if (openErrorBoxes_ > 0) return;
+    if (!form) form = mainForm_;
+    if (form)
+        form->Close();
+    else
+        Terminate();
+}
 
 void TApplication::ShowException(const Exception& failure) {
     if (openErrorBoxes_ >= MaxOpenErrorBoxes) return;

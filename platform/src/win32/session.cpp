@@ -18,10 +18,10 @@ Session* current = nullptr;
 
 Session* CurrentSession() noexcept { return current; }
 
-SessionPtr StartSession(FailureSink& failures, const std::string& title) {
+SessionPtr StartSession(ApplicationEvents& application, const std::string& title) {
     auto session = std::make_unique<Session>();
     session->instance = GetModuleHandleW(nullptr);
-    session->failures = &failures;
+    session->application = &application;
     session->utility.kind = NativeWindow::Kind::Utility;
 
     WNDCLASSEXW windowClass{};

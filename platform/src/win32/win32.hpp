@@ -44,7 +44,7 @@ struct NativeWindow {
 
 struct Session {
     HINSTANCE instance = nullptr;
-    FailureSink* failures = nullptr;
+    ApplicationEvents* application = nullptr;
     NativeWindow utility;
     std::unordered_map<std::wstring, ATOM> formClasses;
     std::unordered_map<UINT_PTR, TimerEvents*> timers;

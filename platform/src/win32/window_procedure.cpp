@@ -84,6 +84,10 @@ LRESULT EditMessage(NativeWindow& edit, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
         if (edit.events) edit.events->Resized();
         break;
+    case WM_CLOSE:
+        // A control is no window to close: the edit control's default would
+        // destroy it under its form.
+        return 0;
     default:
         break;
     }
@@ -91,8 +95,9 @@ LRESULT EditMessage(NativeWindow& edit, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER) {
-        Session* session = CurrentSession();
+    Session* session = CurrentSession();
+    switch (message) {
+    case WM_TIMER: {
         if (!session) return 0;
         // A timer stopped since this message was queued is no longer listed.
         const auto found = session->timers.find(wParam);
@@ -100,6 +105,18 @@ LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARA
         faults::BeforeTick();
         found->second->Fired();
         return 0;
+    }
+    case WM_CLOSE:
+        // What taskkill sends every top-level window. The default would
+        // destroy this window, and with it the timers and the error boxes.
+        if (session) session->application->CloseRequested();
+        return 0;
+    case WM_ENDSESSION:
+        // Sent to every top-level window; this one speaks for the application.
+        if (wParam && session) session->application->SessionEnding();
+        return 0;
+    default:
+        break;
     }
     return CallWindowProcW(utility.baseProc, utility.hwnd, message, wParam, lParam);
 }
@@ -140,7 +157,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     try {
         return Dispatch(*window, message, wParam, lParam);
     } catch (...) {
-        if (Session* session = CurrentSession()) session->failures->Failed(std::current_exception());
+        if (Session* session = CurrentSession()) session->application->Failed(std::current_exception());
         return 0;
     }
 }

@@ -49,7 +49,7 @@ int WithFrame(int client, int frame) {
 
 void DestroySession(Session* session) noexcept { delete session; }
 
-SessionPtr StartSession(FailureSink& failures, const std::string&) {
+SessionPtr StartSession(ApplicationEvents& failures, const std::string&) {
     Desktop().failures = &failures;
     return SessionPtr(new Session);
 }
