@@ -86,9 +86,14 @@ public:
         FormCreated(*form);
     }
 
-    // Shows the main form and dispatches messages until the application ends.
+    // Shows the main form and dispatches messages until the application is
+    // terminated.
     void Run();
+    // Ends the application: its loop stops after the message in hand, also
+    // where a modal loop of the desktop's (a menu's, say) takes the quit
+    // message that Terminate posts.
     void Terminate();
+    bool Terminated() const noexcept { return terminated_; }
     // What a close request to any of the application's windows means: to
     // `form`, or to the application's own window (null), which stands for the
     // main form. While an error box waits for its answer, nothing: the box
@@ -118,6 +123,7 @@ private:
     TForm* mainForm_ = nullptr;
     AnsiString title_;
     int openErrorBoxes_ = 0;
+    bool terminated_ = false;
     backend::SessionPtr session_;
 };
 

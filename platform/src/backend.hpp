@@ -59,8 +59,11 @@ SessionPtr StartSession(ApplicationEvents& application, const std::string& title
 
 // The executable's file name without folder and extension, in UTF-8.
 std::string ExecutableTitle();
-// Dispatches messages until the quit message; blocks while there are none.
-void RunMessageLoop();
+// Takes the thread's next message and dispatches it; blocks while there is
+// none. False when the message taken is the quit message.
+bool HandleMessage();
+// Posts the quit message, and ends any modal loop of the desktop's that would
+// keep the thread from the application's loop.
 void PostQuit();
 // A modal error box with one OK button over all of the program's windows.
 void ShowErrorBox(const std::string& text, const std::string& caption);

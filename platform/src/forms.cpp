@@ -164,10 +164,14 @@ void TApplication::FormCreated(TForm& form) {
 void TApplication::Run() {
     if (!mainForm_) return;
     mainForm_->Show();
-    backend::RunMessageLoop();
+    while (!terminated_)
+        if (!backend::HandleMessage()) terminated_ = true;
 }
 
-void TApplication::Terminate() { backend::PostQuit(); }
+void TApplication::Terminate() {
+    terminated_ = true;
+    backend::PostQuit();
+}
 
 void TApplication::CloseRequested(TForm* form) {
     if (openErrorBoxes_ > 0) return;

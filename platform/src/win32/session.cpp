@@ -72,17 +72,23 @@ std::string ExecutableTitle() {
     return Narrow(name.data(), name.size());
 }
 
-void RunMessageLoop() {
+bool HandleMessage() {
     MSG message;
     // GetMessage blocks while the thread has nothing to do; 0 is the quit
     // message, and -1 cannot happen without a window filter.
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) return false;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    return true;
 }
 
-void PostQuit() { PostQuitMessage(0); }
+void PostQuit() {
+    PostQuitMessage(0);
+    // The modal loop of a menu (the window menu after Alt, say) would take
+    // the quit message and go on; ended, it hands the thread back to the
+    // application's loop.
+    EndMenu();
+}
 
 std::string_view FindFormResource(const std::string& name) {
     const HMODULE module = GetModuleHandleW(nullptr);

@@ -55,7 +55,7 @@ SessionPtr StartSession(ApplicationEvents& failures, const std::string&) {
 }
 
 std::string ExecutableTitle() { return "unit"; }
-void RunMessageLoop() {}
+bool HandleMessage() { return false; }
 void PostQuit() { Desktop().quitPosted = true; }
 void ShowErrorBox(const std::string& text, const std::string&) { Desktop().errorBoxes.push_back(text); }
 
