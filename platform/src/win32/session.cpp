@@ -1,4 +1,5 @@
 // The application's session: utility window, timers, message loop, resources.
+#include <algorithm>
 #include <vector>
 
 #include "faults.hpp"
@@ -74,9 +75,23 @@ std::string ExecutableTitle() {
 
 bool HandleMessage() {
     MSG message;
-    // GetMessage blocks while the thread has nothing to do; 0 is the quit
-    // message, and -1 cannot happen without a window filter.
-    if (GetMessageW(&message, nullptr, 0, 0) <= 0) return false;
+    // GetMessage blocks while the thread has nothing to do.
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) return false;
+    Session* session = current;
+    if (got < 0) {
+        // A message the thread could not take, such as a sent one too large
+        // to carry between processes (Wine then returns its status, not -1):
+        // it is gone, and the loop goes on. If the failure repeats, wait for
+        // new input, a little longer each time, rather than spin on it.
+        const int failures = session ? ++session->failedGets : 1;
+        if (failures > 1) {
+            const DWORD backOff = static_cast<DWORD>(std::min(failures - 1, 10)) * 10;  // ms
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, backOff, QS_ALLINPUT);
+        }
+        return true;
+    }
+    if (session) session->failedGets = 0;
     TranslateMessage(&message);
     DispatchMessageW(&message);
     return true;

@@ -45,6 +45,7 @@ struct NativeWindow {
 struct Session {
     HINSTANCE instance = nullptr;
     ApplicationEvents* application = nullptr;
+    int failedGets = 0;  // GetMessage failures in a row
     NativeWindow utility;
     std::unordered_map<std::wstring, ATOM> formClasses;
     std::unordered_map<UINT_PTR, TimerEvents*> timers;
