@@ -31,6 +31,9 @@ public:
     virtual void Resized() {}
     virtual void CloseRequested() {}
     virtual void Activated() {}
+    // The native window was destroyed by someone other than its owner: the
+    // owner lets go of it (the backend has already forgotten it).
+    virtual void WindowLost() {}
 
 protected:
     ~WindowEvents() = default;

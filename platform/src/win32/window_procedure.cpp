@@ -133,6 +133,21 @@ LRESULT Dispatch(NativeWindow& window, UINT message, WPARAM wParam, LPARAM lPara
     return CallWindowProcW(window.baseProc, window.hwnd, message, wParam, lParam);
 }
 
+// The last message a window gets. Its owner's deleter clears `events`
+// before destroying it; a window that still has them was destroyed by
+// someone else, and its owner learns of it here, after which `window` is gone.
+LRESULT Destroyed(NativeWindow& window, WPARAM wParam, LPARAM lParam) {
+    const HWND hwnd = window.hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    const WNDPROC base = window.baseProc;
+    if (window.kind == NativeWindow::Kind::Edit) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+    window.hwnd = nullptr;
+    WindowEvents* const owner = window.events;
+    const LRESULT result = CallWindowProcW(base, hwnd, WM_NCDESTROY, wParam, lParam);
+    if (owner) owner->WindowLost();
+    return result;
+}
+
 }  // namespace
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -146,15 +161,8 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
     }
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        const WNDPROC base = window->baseProc;
-        if (window->kind == NativeWindow::Kind::Edit)
-            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-        window->hwnd = nullptr;
-        return CallWindowProcW(base, hwnd, message, wParam, lParam);
-    }
     try {
+        if (message == WM_NCDESTROY) return Destroyed(*window, wParam, lParam);
         return Dispatch(*window, message, wParam, lParam);
     } catch (...) {
         if (Session* session = CurrentSession()) session->application->Failed(std::current_exception());
