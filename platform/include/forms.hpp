@@ -90,8 +90,8 @@ public:
     // terminated.
     void Run();
     // Ends the application: its loop stops after the message in hand, also
-    // where a modal loop of the desktop's (a menu's, say) takes the quit
-    // message that Terminate posts.
+    // where a modal loop of the desktop's (the keyboard move's, say) takes
+    // the quit message that Terminate posts and returns.
     void Terminate();
     bool Terminated() const noexcept { return terminated_; }
     // What a close request to any of the application's windows means: to

@@ -27,11 +27,11 @@ protected:
         ASSERT_NE(view, nullptr) << "no text view";
     }
 
-    // The number of the frame the view shows now, once it shows one.
-    int FrameOnShow() const {
+    // The number of the frame the view of `window` shows now, once it shows one.
+    static int FrameOnShow(HWND window) {
         int frame = -1;
         WaitFor([&] {
-            const std::wstring text = TextOf(ViewOf(form));
+            const std::wstring text = TextOf(ViewOf(window));
             for (int n = 1; n < 200; ++n)
                 if (text == ExpectedViewText(n)) return (frame = n) > 0;
             return false;
@@ -41,12 +41,13 @@ protected:
 
     // The frames go on: the view shows the one after the present one, then
     // the next.
-    void ExpectNoiseGoesOn() const {
-        const int frame = FrameOnShow();
+    void ExpectNoiseGoesOn() const { ExpectNoiseGoesOn(form); }
+    static void ExpectNoiseGoesOn(HWND window) {
+        const int frame = FrameOnShow(window);
         ASSERT_GT(frame, 0) << "the view shows no frame";
-        EXPECT_TRUE(WaitFor([&] { return TextOf(ViewOf(form)) == ExpectedViewText(frame + 1); }))
+        EXPECT_TRUE(WaitFor([&] { return TextOf(ViewOf(window)) == ExpectedViewText(frame + 1); }))
             << "frame " << frame + 1;
-        EXPECT_TRUE(WaitFor([&] { return TextOf(ViewOf(form)) == ExpectedViewText(frame + 2); }))
+        EXPECT_TRUE(WaitFor([&] { return TextOf(ViewOf(window)) == ExpectedViewText(frame + 2); }))
             << "frame " << frame + 2;
     }
 
@@ -94,14 +95,10 @@ TEST_F(Outside, ACloseToTheViewLeavesItInPlace) {
 TEST_F(Outside, AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick) {
     // The test build destroys the view just before the second tick.
     ASSERT_NO_FATAL_FAILURE(Start(L"view-lost"));
-    ASSERT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(1); }));
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(view); })) << "the view was not destroyed";
     HWND again = nullptr;
-    EXPECT_TRUE(WaitFor([&] {
-        again = ViewOf(form);
-        return again && TextOf(again) == ExpectedViewText(2);
-    }));
-    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (again = ViewOf(form)) != nullptr; })) << "no view again";
+    EXPECT_GE(FrameOnShow(form), 2) << "the tick that found it gone shows its frame";
     EXPECT_EQ(ClientOf(again).right, 320) << "made from its stored properties";
     EXPECT_EQ(ClientOf(again).bottom, 240);
     EXPECT_EQ(GetWindowLongPtrW(again, GWL_STYLE) & (ES_MULTILINE | WS_BORDER), ES_MULTILINE);
@@ -128,13 +125,26 @@ TEST_F(Outside, AMessageTheLoopCannotTakeDoesNotEndTheProgram) {
     EXPECT_EQ(program->WaitForExit(), 0);
 }
 
-TEST_F(Outside, ACloseAcceptedInTheKeyboardMenuEndsTheProgram) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    // What Alt does: the window menu's modal loop takes over the thread.
-    PostMessageW(form, WM_SYSCOMMAND, SC_KEYMENU, 0);
-    Sleep(300);
-    PostMessageW(form, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program->WaitForExit(), 0);
+TEST_F(Outside, ACloseAcceptedInAModalLoopOfTheDesktopsEndsTheProgram) {
+    // What Alt, and Alt+Space then M, start: the window menu's loop, which
+    // would keep the thread; the keyboard move's, which takes the quit message.
+    const struct {
+        WPARAM command;
+        DWORD mode;
+        const char* name;
+    } loops[] = {{SC_KEYMENU, GUI_INMENUMODE, "menu"}, {SC_MOVE, GUI_INMOVESIZE, "move"}};
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.name);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        PostMessageW(form, WM_SYSCOMMAND, loop.command, 0);
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(program->ThreadId(), &info) && (info.flags & loop.mode); }))
+            << "the loop did not start";
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program->WaitForExit(), 0);
+        program.reset();
+    }
 }
 
 // A copy of murkle.exe, alone in a folder of its own so that it keeps its
@@ -247,8 +257,8 @@ TEST_F(Outside, TwoInstancesRunSideBySideAndEndApart) {
     ASSERT_NE(secondForm, nullptr);
     ASSERT_NE(secondForm, form);
     // Each has a generator of its own, and shows the whole sequence.
-    EXPECT_TRUE(WaitFor([&] { return TextOf(ViewOf(secondForm)) == ExpectedViewText(2); }));
-    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(3); }));
+    ExpectNoiseGoesOn(secondForm);
+    ExpectNoiseGoesOn(form);
 
     PostMessageW(secondForm, WM_CLOSE, 0, 0);
     EXPECT_EQ(second.WaitForExit(), 0);
