@@ -143,8 +143,9 @@ public:
     }
 
     // Stores `component` in the field of that name, if there is one; a field
-    // of another type is an EReadError.
-    void BindField(const AnsiString& name, TComponent& component) const;
+    // of another type is an EReadError. True if there was such a field.
+    bool BindField(const AnsiString& name, TComponent& component) const;
+    std::vector<AnsiString> FieldNames() const;
     // The method of that name as an event; empty if there is none.
     TNotifyEvent FindMethod(const AnsiString& name) const;
 
@@ -170,7 +171,9 @@ public:
 
     // Applies a form description to `root`, whose class must be `className`:
     // its own properties, then each child in stored order, created with `root`
-    // as owner, bound to its published field and given its properties.
+    // as owner, bound to its published field and given its properties. A
+    // published field that no child fills is an EReadError: the class's code
+    // relies on each of its fields.
     static void ReadRoot(TComponent& root, const AnsiString& className, std::string_view text,
                          const TPublished& published);
 

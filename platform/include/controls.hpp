@@ -131,6 +131,11 @@ protected:
     void CreateHandle();
     virtual backend::WindowPtr CreateWindowHandle() = 0;
     void DestroyHandle() noexcept;
+    // A control has a native window whenever its parent has one: one that was
+    // lost is made again here. False while there is no parent window to hold
+    // it (before the form's own exists); the stored properties then wait.
+    bool HandleNeeded();
+    void WindowLost() override { DestroyHandle(); }
 
     // Fits the aligned children into the client area.
     void AlignControls();

@@ -68,7 +68,7 @@ private:
     AnsiString className_;
 };
 
-class TApplication : public TComponent, private backend::FailureSink {
+class TApplication : public TComponent, private backend::ApplicationEvents {
 public:
     explicit TApplication(TComponent* Owner);
     ~TApplication() override;
@@ -86,9 +86,19 @@ public:
         FormCreated(*form);
     }
 
-    // Shows the main form and dispatches messages until the application ends.
+    // Shows the main form and dispatches messages until the application is
+    // terminated.
     void Run();
+    // Ends the application: its loop stops after the message in hand, also
+    // where a modal loop of the desktop's (the keyboard move's, say) takes
+    // the quit message that Terminate posts and returns.
     void Terminate();
+    bool Terminated() const noexcept { return terminated_; }
+    // What a close request to any of the application's windows means: to
+    // `form`, or to the application's own window (null), which stands for the
+    // main form. While an error box waits for its answer, nothing: the box
+    // must be answered first, whoever sent the request.
+    void CloseRequested(TForm* form);
 
     // Shows the error box and returns once it is dismissed. While
     // MaxOpenErrorBoxes boxes are open, each over the last, a further failure
@@ -107,10 +117,13 @@ public:
 private:
     void FormCreated(TForm& form);
     void Failed(std::exception_ptr failure) noexcept override { HandleException(failure); }
+    void CloseRequested() override { CloseRequested(nullptr); }
+    void SessionEnding() override { Terminate(); }
 
     TForm* mainForm_ = nullptr;
     AnsiString title_;
     int openErrorBoxes_ = 0;
+    bool terminated_ = false;
     backend::SessionPtr session_;
 };
 

@@ -31,6 +31,9 @@ public:
     virtual void Resized() {}
     virtual void CloseRequested() {}
     virtual void Activated() {}
+    // The native window was destroyed by someone other than its owner: the
+    // owner lets go of it (the backend has already forgotten it).
+    virtual void WindowLost() {}
 
 protected:
     ~WindowEvents() = default;
@@ -44,13 +47,19 @@ protected:
     ~TimerEvents() = default;
 };
 
-// Where the backend's exception boundary hands a failure.
-class FailureSink {
+// Calls from the backend into the application object. Failed receives what
+// the backend's exception boundary caught; the others are made inside that
+// boundary, so they may throw.
+class ApplicationEvents {
 public:
     virtual void Failed(std::exception_ptr failure) noexcept = 0;
+    // A close request to the application's own window.
+    virtual void CloseRequested() {}
+    // The desktop's session is ending.
+    virtual void SessionEnding() {}
 
 protected:
-    ~FailureSink() = default;
+    ~ApplicationEvents() = default;
 };
 
 }  // namespace backend

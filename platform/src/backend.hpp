@@ -51,15 +51,19 @@ struct EditParams {
 
 // The application's session with the desktop: its utility window (owner of
 // the timers and the error boxes) and window classes. There is one at a
-// time; `failures` receives every exception that the backend's message
-// handling catches, and `title` names the utility window. Destroying the
-// session ends it.
-SessionPtr StartSession(FailureSink& failures, const std::string& title);
+// time; `application` receives every exception that the backend's message
+// handling catches, the close requests to the utility window and the end of
+// the desktop's session, and `title` names the utility window. Destroying
+// the session ends it.
+SessionPtr StartSession(ApplicationEvents& application, const std::string& title);
 
 // The executable's file name without folder and extension, in UTF-8.
 std::string ExecutableTitle();
-// Dispatches messages until the quit message; blocks while there are none.
-void RunMessageLoop();
+// Takes the thread's next message and dispatches it; blocks while there is
+// none. False when the message taken is the quit message.
+bool HandleMessage();
+// Posts the quit message, and ends any modal loop of the desktop's that would
+// keep the thread from the application's loop.
 void PostQuit();
 // A modal error box with one OK button over all of the program's windows.
 void ShowErrorBox(const std::string& text, const std::string& caption);

@@ -105,12 +105,19 @@ void TComponent::SetParentComponent(TComponent*) {}
 
 // ---- published members
 
-void TPublished::BindField(const AnsiString& name, TComponent& component) const {
+bool TPublished::BindField(const AnsiString& name, TComponent& component) const {
     for (const FieldEntry& field : fields_) {
         if (name != field.name) continue;
         if (!field.assign(component)) throw EReadError(Format(messages::FieldTypeMismatch, {name}));
-        return;
+        return true;
     }
+    return false;
+}
+
+std::vector<AnsiString> TPublished::FieldNames() const {
+    std::vector<AnsiString> names;
+    for (const FieldEntry& field : fields_) names.emplace_back(field.name);
+    return names;
 }
 
 TNotifyEvent TPublished::FindMethod(const AnsiString& name) const {

@@ -164,7 +164,7 @@ TWinControl* TWinControl::FirstTabControl() const noexcept {
 }
 
 void TWinControl::SetFocus() {
-    if (handle_) backend::Focus(*handle_);
+    if (HandleNeeded()) backend::Focus(*handle_);
 }
 
 void TWinControl::ScaleBy(int multiplier, int divisor) {
@@ -195,6 +195,11 @@ void TWinControl::CreateHandle() {
     handle_ = CreateWindowHandle();
     for (TControl* child : controls_) child->ParentHandleCreated();
     AlignControls();
+}
+
+bool TWinControl::HandleNeeded() {
+    if (!handle_ && Parent() && Parent()->HandleAllocated()) CreateHandle();
+    return handle_ != nullptr;
 }
 
 void TWinControl::DestroyHandle() noexcept {

@@ -1,4 +1,5 @@
 // Applies a parsed form description to a root component and its children.
+#include <algorithm>
 #include <cctype>
 
 #include "classes.hpp"
@@ -44,7 +45,7 @@ public:
             TComponent& component = Create(child);
             try {
                 component.SetParentComponent(&parent);
-                published_.BindField(child.name, component);
+                if (published_.BindField(child.name, component)) bound_.push_back(child.name);
             } catch (const EOutOfMemory&) {
                 throw;
             } catch (const Exception& failure) {
@@ -53,6 +54,13 @@ public:
             Properties(component, child);
             Children(component, child);
         }
+    }
+
+    // Every published field must have been filled by a child of that name.
+    void CheckFieldsBound() const {
+        for (const AnsiString& field : published_.FieldNames())
+            if (std::find(bound_.begin(), bound_.end(), field) == bound_.end())
+                RaiseReadError(root_.Name(), "", Format(messages::FieldNotFound, {field}));
     }
 
     void Loaded(TComponent& component) {
@@ -79,6 +87,7 @@ private:
     TComponent& root_;
     const TPublished& published_;
     TReader reader_;
+    std::vector<AnsiString> bound_;  // the fields filled so far
 };
 
 void TReader::ReadRoot(TComponent& root, const AnsiString& className, std::string_view text,
@@ -90,5 +99,6 @@ void TReader::ReadRoot(TComponent& root, const AnsiString& className, std::strin
     FormApplier applier(root, published);
     applier.Properties(root, tree);
     applier.Children(root, tree);
+    applier.CheckFieldsBound();
     applier.Loaded(root);
 }

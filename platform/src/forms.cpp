@@ -120,9 +120,9 @@ void TForm::Close() {
 }
 
 void TForm::CloseRequested() {
-    // A modal box is over the form: the box must be answered first.
+    // A modal window is over the form: it must be answered first.
     if (!backend::IsEnabled(Handle())) return;
-    Close();
+    Application->CloseRequested(this);
 }
 
 void TForm::Activated() {
@@ -164,10 +164,23 @@ void TApplication::FormCreated(TForm& form) {
 void TApplication::Run() {
     if (!mainForm_) return;
     mainForm_->Show();
-    backend::RunMessageLoop();
+    while (!terminated_)
+        if (!backend::HandleMessage()) terminated_ = true;
 }
 
-void TApplication::Terminate() { backend::PostQuit(); }
+void TApplication::Terminate() {
+    terminated_ = true;
+    backend::PostQuit();
+}
+
+void TApplication::CloseRequested(TForm* form) {
+    if (openErrorBoxes_ > 0) return;
+    if (!form) form = mainForm_;
+    if (form)
+        form->Close();
+    else
+        Terminate();
+}
 
 void TApplication::ShowException(const Exception& failure) {
     if (openErrorBoxes_ >= MaxOpenErrorBoxes) return;

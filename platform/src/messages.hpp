@@ -19,6 +19,7 @@ inline constexpr const char* UnknownProperty = "プロパティ %s は存在し�
 inline constexpr const char* InvalidPropertyValue = "プロパティ値が無効です";
 inline constexpr const char* MethodNotFound = "メソッド %s が見つかりません";
 inline constexpr const char* FieldTypeMismatch = "フィールド %s の型が一致しません";
+inline constexpr const char* FieldNotFound = "フィールド %s のコンポーネントが見つかりません";
 inline constexpr const char* DuplicateName = "名前 %s はすでに使われています";
 inline constexpr const char* NotAParent = "%s は子コントロールを持てません";
 

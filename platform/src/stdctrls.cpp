@@ -10,7 +10,7 @@ AnsiString TMemoLines::Text() const {
 
 void TMemoLines::SetText(const AnsiString& text) {
     AnsiString adjusted = AdjustLineBreaks(text);
-    if (!memo_.HandleAllocated()) {
+    if (!memo_.HandleNeeded()) {
         memo_.text_ = std::move(adjusted);
         return;
     }

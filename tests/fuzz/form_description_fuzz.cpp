@@ -56,7 +56,7 @@ public:
 };
 
 // Where the stand-in desktop hands what a timer tick raised.
-class TickFailures : public backend::FailureSink {
+class TickFailures : public backend::ApplicationEvents {
 public:
     void Failed(std::exception_ptr failure) noexcept override { failure_ = failure; }
     std::exception_ptr Take() noexcept { return std::exchange(failure_, nullptr); }

@@ -55,7 +55,8 @@ namespace {
 
 struct Search {
     DWORD process;
-    const wchar_t* className;
+    const wchar_t* className;  // null: any
+    bool visibleOnly;
     std::vector<HWND> found;
 };
 
@@ -63,17 +64,33 @@ BOOL CALLBACK Collect(HWND window, LPARAM context) {
     auto& search = *reinterpret_cast<Search*>(context);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process == search.process && IsWindowVisible(window) && ClassOf(window) == search.className)
-        search.found.push_back(window);
+    try {  // nothing may unwind into USER32
+        if (process == search.process && (!search.visibleOnly || IsWindowVisible(window)) &&
+            (!search.className || ClassOf(window) == search.className))
+            search.found.push_back(window);
+    } catch (...) {
+        return FALSE;
+    }
     return TRUE;
+}
+
+std::vector<HWND> Find(DWORD process, const wchar_t* className, bool visibleOnly) {
+    Search search{process, className, visibleOnly, {}};
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));  // top of the z-order first
+    return search.found;
 }
 
 }  // namespace
 
 std::vector<HWND> Program::Windows(const wchar_t* className) const {
-    Search search{info_.dwProcessId, className, {}};
-    EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));  // top of the z-order first
-    return search.found;
+    return Find(info_.dwProcessId, className, true);
+}
+
+std::vector<HWND> Program::TopLevelWindows() const { return Find(info_.dwProcessId, nullptr, false); }
+
+HWND Program::ApplicationWindow() const {
+    const auto windows = Find(info_.dwProcessId, L"TApplication", false);
+    return windows.empty() ? nullptr : windows.front();
 }
 
 HWND Program::WaitForWindow(const wchar_t* className) {

@@ -49,6 +49,11 @@ public:
     HWND WaitForWindow(const wchar_t* className);
     // Its visible windows of that class, newest first.
     std::vector<HWND> Windows(const wchar_t* className) const;
+    // Every top-level window of it, hidden ones too: what the system and
+    // tools such as taskkill send their messages to.
+    std::vector<HWND> TopLevelWindows() const;
+    // Its hidden application window, which owns the timers and error boxes.
+    HWND ApplicationWindow() const;
 
 private:
     PROCESS_INFORMATION info_{};

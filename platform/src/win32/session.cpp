@@ -19,10 +19,10 @@ Session* current = nullptr;
 
 Session* CurrentSession() noexcept { return current; }
 
-SessionPtr StartSession(FailureSink& failures, const std::string& title) {
+SessionPtr StartSession(ApplicationEvents& application, const std::string& title) {
     auto session = std::make_unique<Session>();
     session->instance = GetModuleHandleW(nullptr);
-    session->failures = &failures;
+    session->application = &application;
     session->utility.kind = NativeWindow::Kind::Utility;
 
     WNDCLASSEXW windowClass{};
@@ -73,17 +73,37 @@ std::string ExecutableTitle() {
     return Narrow(name.data(), name.size());
 }
 
-void RunMessageLoop() {
+bool HandleMessage() {
     MSG message;
-    // GetMessage blocks while the thread has nothing to do; 0 is the quit
-    // message, and -1 cannot happen without a window filter.
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    // GetMessage blocks while the thread has nothing to do.
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) return false;
+    Session* session = current;
+    if (got < 0) {
+        // A message the thread could not take, such as a sent one too large
+        // to carry between processes (Wine then returns its status, not -1):
+        // it is gone, and the loop goes on. If the failure repeats, wait for
+        // new input, a little longer each time, rather than spin on it.
+        const int failures = session ? ++session->failedGets : 1;
+        if (failures > 1) {
+            const DWORD backOff = static_cast<DWORD>(std::min(failures - 1, 10)) * 10;  // ms
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, backOff, QS_ALLINPUT);
+        }
+        return true;
     }
+    if (session) session->failedGets = 0;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    return true;
 }
 
-void PostQuit() { PostQuitMessage(0); }
+void PostQuit() {
+    PostQuitMessage(0);
+    // The modal loop of a menu (the window menu after Alt, say) would take
+    // the quit message and go on; ended, it hands the thread back to the
+    // application's loop.
+    EndMenu();
+}
 
 std::string_view FindFormResource(const std::string& name) {
     const HMODULE module = GetModuleHandleW(nullptr);

@@ -45,7 +45,8 @@ struct NativeWindow {
 
 struct Session {
     HINSTANCE instance = nullptr;
-    FailureSink* failures = nullptr;
+    ApplicationEvents* application = nullptr;
+    int failedGets = 0;  // GetMessage failures in a row
     NativeWindow utility;
     // A program has a form class or two and a timer or two: plain lists.
     std::vector<std::pair<std::wstring, ATOM>> formClasses;

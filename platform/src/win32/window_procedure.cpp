@@ -84,6 +84,10 @@ LRESULT EditMessage(NativeWindow& edit, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
         if (edit.events) edit.events->Resized();
         break;
+    case WM_CLOSE:
+        // A control is no window to close: the edit control's default would
+        // destroy it under its form.
+        return 0;
     default:
         break;
     }
@@ -91,8 +95,9 @@ LRESULT EditMessage(NativeWindow& edit, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER) {
-        Session* session = CurrentSession();
+    Session* session = CurrentSession();
+    switch (message) {
+    case WM_TIMER: {
         if (!session) return 0;
         // A timer stopped since this message was queued is no longer listed.
         const auto& timers = session->timers;
@@ -102,6 +107,18 @@ LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARA
         faults::BeforeTick();
         (*found)->Fired();
         return 0;
+    }
+    case WM_CLOSE:
+        // What taskkill sends every top-level window. The default would
+        // destroy this window, and with it the timers and the error boxes.
+        if (session) session->application->CloseRequested();
+        return 0;
+    case WM_ENDSESSION:
+        // Sent to every top-level window; this one speaks for the application.
+        if (wParam && session) session->application->SessionEnding();
+        return 0;
+    default:
+        break;
     }
     return CallWindowProcW(utility.baseProc, utility.hwnd, message, wParam, lParam);
 }
@@ -118,6 +135,21 @@ LRESULT Dispatch(NativeWindow& window, UINT message, WPARAM wParam, LPARAM lPara
     return CallWindowProcW(window.baseProc, window.hwnd, message, wParam, lParam);
 }
 
+// The last message a window gets. Its owner's deleter clears `events`
+// before destroying it; a window that still has them was destroyed by
+// someone else, and its owner learns of it here, after which `window` is gone.
+LRESULT Destroyed(NativeWindow& window, WPARAM wParam, LPARAM lParam) {
+    const HWND hwnd = window.hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    const WNDPROC base = window.baseProc;
+    if (window.kind == NativeWindow::Kind::Edit) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+    window.hwnd = nullptr;
+    WindowEvents* const owner = window.events;
+    const LRESULT result = CallWindowProcW(base, hwnd, WM_NCDESTROY, wParam, lParam);
+    if (owner) owner->WindowLost();
+    return result;
+}
+
 }  // namespace
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -131,18 +163,11 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
     }
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        const WNDPROC base = window->baseProc;
-        if (window->kind == NativeWindow::Kind::Edit)
-            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-        window->hwnd = nullptr;
-        return CallWindowProcW(base, hwnd, message, wParam, lParam);
-    }
     try {
+        if (message == WM_NCDESTROY) return Destroyed(*window, wParam, lParam);
         return Dispatch(*window, message, wParam, lParam);
     } catch (...) {
-        if (Session* session = CurrentSession()) session->failures->Failed(std::current_exception());
+        if (Session* session = CurrentSession()) session->application->Failed(std::current_exception());
         return 0;
     }
 }

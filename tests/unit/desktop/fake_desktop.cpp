@@ -49,13 +49,13 @@ int WithFrame(int client, int frame) {
 
 void DestroySession(Session* session) noexcept { delete session; }
 
-SessionPtr StartSession(FailureSink& failures, const std::string&) {
+SessionPtr StartSession(ApplicationEvents& failures, const std::string&) {
     Desktop().failures = &failures;
     return SessionPtr(new Session);
 }
 
 std::string ExecutableTitle() { return "unit"; }
-void RunMessageLoop() {}
+bool HandleMessage() { return false; }
 void PostQuit() { Desktop().quitPosted = true; }
 void ShowErrorBox(const std::string& text, const std::string&) { Desktop().errorBoxes.push_back(text); }
 

@@ -35,7 +35,7 @@ struct State {
     std::vector<backend::NativeWindow*> windows;       // alive
     std::vector<std::string> errorBoxes;               // text of each box shown
     bool quitPosted = false;
-    backend::FailureSink* failures = nullptr;
+    backend::ApplicationEvents* failures = nullptr;
 };
 
 State& Desktop();

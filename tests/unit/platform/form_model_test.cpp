@@ -3,6 +3,7 @@
 // what is left when something fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -180,6 +181,42 @@ TEST_F(MainForm, ACloseRequestIsRefusedWhileAModalBoxDisablesTheForm) {
     window->enabled = true;
     window->events->CloseRequested();
     EXPECT_FALSE(window->visible) << "not the main form: it hides";
+}
+
+TEST_F(MainForm, ADescriptionThatLeavesAFieldUnfilledFailsTheConstruction) {
+    std::string description = FormDescription();
+    const std::size_t begin = description.find("  object Memo1: TMemo");
+    const std::size_t end = description.find('\n', description.find("\n  end", begin) + 1);
+    ASSERT_NE(end, std::string::npos);
+    Desktop().resources["TFORM1"] = description.erase(begin, end + 1 - begin);
+    try {
+        Create();
+        ADD_FAILURE() << "constructed without its view";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Form1 の読み込み中のエラー : フィールド Memo1 のコンポーネントが見つかりません");
+    }
+    // TearDown: the timer started while reading is stopped again.
+}
+
+TEST_F(MainForm, AViewWhoseWindowWasLostIsMadeAgainForTheNextFrame) {
+    Create();
+    form->Show();
+    backend::NativeWindow* lost = WindowOfKind(backend::NativeWindow::Kind::Edit);
+    ASSERT_NE(lost, nullptr);
+    // Someone else destroyed the window: the desktop has forgotten it, and
+    // the backend tells its owner.
+    auto& windows = Desktop().windows;
+    windows.erase(std::find(windows.begin(), windows.end(), lost));
+    lost->events->WindowLost();
+    EXPECT_EQ(WindowOfKind(backend::NativeWindow::Kind::Edit), nullptr);
+
+    form->Memo1->Lines->SetText("next\nframe");
+    backend::NativeWindow* again = WindowOfKind(backend::NativeWindow::Kind::Edit);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->edit.text, "next\r\nframe");
+    EXPECT_EQ(again->edit.font.name, "Consolas") << "made from the stored properties";
+    EXPECT_EQ(again->bounds.width, 320);
+    EXPECT_EQ(again->bounds.height, 240);
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ TEST_F(FormReader, FailuresNameComponentAndProperty) {
          "Memo の読み込み中のエラー : 名前 Memo はすでに使われています"},
         {"  object Ticker: TTimer\n    object Memo: TMemo\n    end\n  end\n",
          "Memo の読み込み中のエラー : Ticker は子コントロールを持てません"},
+        // The form's code relies on every field it publishes.
+        {"  object Ticker: TTimer\n    OnTimer = Tick\n  end\n",
+         "Probe の読み込み中のエラー : フィールド Memo のコンポーネントが見つかりません"},
+        {"  object Memo: TMemo\n  end\n  object Clock: TTimer\n  end\n",
+         "Probe の読み込み中のエラー : フィールド Ticker のコンポーネントが見つかりません"},
     };
     for (const auto& c : cases) {
         Describe(c.body);
@@ -100,12 +105,12 @@ TEST_F(FormReader, RefusesADescriptionOfAnotherFormOrNone) {
 }
 
 TEST_F(FormReader, OwnerDestroysWhatItOwnsAndStopsItsTimers) {
-    Describe("  object Ticker: TTimer\n    OnTimer = Tick\n  end\n");
+    Describe("  object Memo: TMemo\n  end\n  object Ticker: TTimer\n    OnTimer = Tick\n  end\n");
     {
         TComponent owner(nullptr);
         auto* form = new TProbeForm(&owner);  // owned by `owner`
         EXPECT_EQ(owner.ComponentCount(), 1);
-        EXPECT_EQ(form->ComponentCount(), 1);
+        EXPECT_EQ(form->ComponentCount(), 2);
         EXPECT_EQ(Desktop().timers.size(), 1u);
     }
     EXPECT_TRUE(Desktop().timers.empty());

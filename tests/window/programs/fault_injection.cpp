@@ -8,6 +8,10 @@
 //   memory-once    memory runs out while the second tick builds its frame
 //   foreign-create creating the main window fails with a non-platform exception
 //   show           showing the main window for the first time fails
+//   view-lost      the text view's window is destroyed behind the form's
+//                  back just before the second tick
+#include <windows.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,12 @@ bool Is(const char* name) { return std::strcmp(Fault(), name) == 0; }
 int ticks = 0;
 std::atomic<bool> failNextAllocation{false};
 
+// Destroys the edit control of each of this thread's top-level windows.
+BOOL CALLBACK DestroyViews(HWND window, LPARAM) noexcept {
+    if (HWND view = FindWindowExW(window, nullptr, L"Edit", nullptr)) DestroyWindow(view);
+    return TRUE;
+}
+
 }  // namespace
 
 namespace backend::faults {
@@ -50,6 +60,7 @@ void BeforeTick() noexcept {
     ++ticks;
     // The tick's first allocation is the frame's own.
     if (Is("memory-once") && ticks == 2) failNextAllocation = true;
+    if (Is("view-lost") && ticks == 2) EnumThreadWindows(GetCurrentThreadId(), DestroyViews, 0);
 }
 
 }  // namespace backend::faults
