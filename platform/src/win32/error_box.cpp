@@ -25,10 +25,16 @@ public:
     TaskWindowsDisabled& operator=(const TaskWindowsDisabled&) = delete;
 
 private:
-    static BOOL CALLBACK Visit(HWND window, LPARAM self) {
+    // Called by USER32, so nothing may leave it: out of memory, the
+    // enumeration stops and the windows found so far are disabled.
+    static BOOL CALLBACK Visit(HWND window, LPARAM self) noexcept {
         auto& disabler = *reinterpret_cast<TaskWindowsDisabled*>(self);
-        if (window != disabler.except_ && IsWindowVisible(window) && IsWindowEnabled(window))
+        if (window == disabler.except_ || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+        try {
             disabler.disabled_.push_back(window);
+        } catch (...) {
+            return FALSE;
+        }
         return TRUE;
     }
 
