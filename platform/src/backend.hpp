@@ -68,6 +68,8 @@ void ShowErrorBox(const std::string& text, const std::string& caption);
 std::string_view FindFormResource(const std::string& name);
 // Height in pixels of `text` set in `font` on the screen.
 int MeasureTextHeight(const Font& font, const std::string& text);
+// The screen's density, in pixels per logical inch (vertically).
+int ScreenPixelsPerInch();
 
 // False when the system has no timer to give.
 bool StartTimer(TimerEvents& timer, unsigned intervalMs);

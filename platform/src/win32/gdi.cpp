@@ -45,4 +45,9 @@ int MeasureTextHeight(const Font& font, const std::string& text) {
     return measured ? extent.cy : 0;
 }
 
+int ScreenPixelsPerInch() {
+    const ScreenDc screen(GetDC(nullptr));
+    return screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
+}
+
 }  // namespace backend

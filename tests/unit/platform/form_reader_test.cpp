@@ -88,6 +88,17 @@ TEST_F(FormReader, FailuresNameComponentAndProperty) {
     }
 }
 
+TEST_F(FormReader, ADensityOfNoneIsNotScaledFrom) {
+    Desktop().pixelsPerInch = 144;
+    for (const char* density : {"0", "-96"}) {
+        Describe(std::string("  PixelsPerInch = ") + density + "\n  TextHeight = 12\n  Font.Height = -12\n");
+        TProbeForm form(nullptr);
+        ASSERT_EQ(Desktop().measured.size(), 1u) << density;
+        EXPECT_EQ(Desktop().measured[0].height, -12) << density;
+        Desktop().measured.clear();
+    }
+}
+
 TEST_F(FormReader, RefusesADescriptionOfAnotherFormOrNone) {
     EXPECT_THROW(TProbeForm(nullptr), Exception) << "no resource";
     Desktop().resources["TPROBEFORM"] = "object Other: TOtherForm\nend\n";
