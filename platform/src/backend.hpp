@@ -12,9 +12,14 @@
 namespace backend {
 
 struct Font {
+    // Fixed: whatever face the desktop puts in place of a missing one is
+    // fixed-pitch too.
+    enum class Pitch { Default, Fixed, Variable };
+
     std::string name;  // UTF-8
     int height = 0;    // pixels; negative: without internal leading
     int charset = 0;
+    Pitch pitch = Pitch::Default;
     bool bold = false, italic = false, underline = false, strikeOut = false;
 };
 

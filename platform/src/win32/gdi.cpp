@@ -18,7 +18,13 @@ FontPtr MakeFont(const Font& font) {
     description.lfOutPrecision = OUT_DEFAULT_PRECIS;
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = DEFAULT_QUALITY;
-    description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    switch (font.pitch) {
+        case Font::Pitch::Default: description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE; break;
+        // The mapper weighs the pitch above the face name: a fixed request
+        // never lands on a proportional stand-in.
+        case Font::Pitch::Fixed: description.lfPitchAndFamily = FIXED_PITCH | FF_MODERN; break;
+        case Font::Pitch::Variable: description.lfPitchAndFamily = VARIABLE_PITCH | FF_DONTCARE; break;
+    }
     const std::wstring face = Widen(font.name).substr(0, LF_FACESIZE - 1);
     face.copy(description.lfFaceName, face.size());
     return FontPtr(CreateFontIndirectW(&description));

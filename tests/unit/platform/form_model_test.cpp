@@ -170,6 +170,15 @@ TEST_F(MainForm, ScalesTheViewsFontToTheDisplaysDigitHeightButNotTheClientArea) 
     }
 }
 
+TEST_F(MainForm, TheViewAsksForAFixedPitchFaceAndTheFormsFontKeepsItsOwn) {
+    Create();
+    backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
+    EXPECT_EQ(edit->edit.font.name, "Consolas");
+    EXPECT_EQ(edit->edit.font.pitch, backend::Font::Pitch::Fixed) << "a stand-in for Consolas must keep the columns";
+    ASSERT_EQ(Desktop().measured.size(), 1u);
+    EXPECT_EQ(Desktop().measured[0].pitch, backend::Font::Pitch::Default) << "the form's face is proportional";
+}
+
 TEST_F(MainForm, ShowingCentresOnceAndActivationFocusesTheView) {
     Create();
     backend::NativeWindow* window = WindowOfKind(backend::NativeWindow::Kind::Form);
