@@ -54,32 +54,33 @@ ResolvedFont Resolve(const std::wstring& face, BYTE charset, const std::wstring&
     return resolved;
 }
 
+struct FamilySearch {
+    std::set<std::wstring> names;
+    bool failed = false;
+};
+
+int CALLBACK CollectFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM context) {
+    auto& found = *reinterpret_cast<FamilySearch*>(context);
+    try {
+        found.names.insert(font->lfFaceName);
+        return 1;
+    } catch (...) {  // nothing may unwind through GDI
+        found.failed = true;
+        return 0;
+    }
+}
+
 // The names the desktop knows an installed family by: the one asked for, and
 // the one it reports for the font of that name, such as the Japanese name of
 // a Japanese font under a Japanese locale. Empty if the family is not
 // installed.
 std::set<std::wstring> NamesOf(const std::wstring& family) {
-    struct Found {
-        std::set<std::wstring> names;
-        bool failed = false;
-    } found;
+    FamilySearch found;
     LOGFONTW wanted{};
     wanted.lfCharSet = DEFAULT_CHARSET;
     family.substr(0, LF_FACESIZE - 1).copy(wanted.lfFaceName, LF_FACESIZE - 1);
     const MemoryDc dc(CreateCompatibleDC(nullptr));
-    EnumFontFamiliesExW(
-        dc.get(), &wanted,
-        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM context) -> int {
-            auto& found = *reinterpret_cast<Found*>(context);
-            try {
-                found.names.insert(font->lfFaceName);
-                return 1;
-            } catch (...) {  // nothing may escape into GDI
-                found.failed = true;
-                return 0;
-            }
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(dc.get(), &wanted, CollectFamily, reinterpret_cast<LPARAM>(&found), 0);
     if (found.failed || found.names.empty()) return {};
     found.names.insert(family);
     found.names.insert(Resolve(family, DEFAULT_CHARSET, L"").family);
