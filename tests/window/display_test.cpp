@@ -1,6 +1,7 @@
 // What the view looks like on the display at hand, whatever its density and
-// whatever fonts it has: run in the usual session and, by density.sh and
-// no_consolas.sh, in sessions of their own.
+// whatever fonts it has: run in the usual session and again in sessions of
+// their own, at another density (density.sh) and without Consolas
+// (no_consolas.sh).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
