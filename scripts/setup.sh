@@ -17,6 +17,8 @@ packages=(
     wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick
     # fonts the Wine prefix maps the program's faces onto
     fonts-wine fonts-inconsolata fonts-horai-umefont
+    # the sources localedef builds a Japanese locale from, for tests that pin one
+    locales
     "$@"
 )
 

@@ -7,6 +7,9 @@
 #   A run that needs a session of its own (a server no other session can
 #   stop, a screen of another size) sets MURKLE_WINEPREFIX to another folder
 #   and, for its virtual display, MURKLE_XVFB_SCREEN (default 1280x1024x24).
+# - MURKLE_LOG_PIXELS (default 96) is the density Wine reports to programs
+#   (GetDeviceCaps LOGPIXELSY). A run at another density uses a prefix of its
+#   own; the density is set before any program of the session starts.
 # - Without a reachable $DISPLAY an Xvfb of our own is started on a free
 #   display number ($MURKLE_XVFB_PID tells; unset when the user's display is used).
 # - A persistent wineserver is started before any other Wine process and the
@@ -146,6 +149,27 @@ murkle_restart_wineserver() {
     fi
 }
 
+# The density is stamped apart from the prefix setup, so that it is applied
+# again whenever a session asks for another one.
+murkle_apply_log_pixels() {
+    local log_pixels="${MURKLE_LOG_PIXELS:-96}" stamp="$WINEPREFIX/.murkle-log-pixels" reg
+    case $log_pixels in
+        '' | *[!0-9]* | 0*) echo "wine-session: MURKLE_LOG_PIXELS must be a positive number" >&2; return 1 ;;
+    esac
+    [ "$(cat "$stamp" 2>/dev/null)" = "$log_pixels" ] && return 0
+    reg="$WINEPREFIX/murkle-log-pixels.reg"
+    printf '%s\r\n' 'REGEDIT4' '' \
+        '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=dword:$(printf '%08x' "$log_pixels")" '' \
+        '[HKEY_CURRENT_CONFIG\Software\Fonts]' "\"LogPixels\"=dword:$(printf '%08x' "$log_pixels")" '' >"$reg"
+    wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+    if ! wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels </dev/null 2>/dev/null |
+            grep -qi "0x$(printf '%x' "$log_pixels")\b"; then
+        echo "wine-session: the density $log_pixels did not take" >&2
+        return 1
+    fi
+    echo "$log_pixels" >"$stamp"
+}
+
 murkle_wine_session_stop() {
     # Stopping runs to the end even if another Ctrl+C or TERM arrives.
     trap '' INT TERM
@@ -196,6 +220,7 @@ murkle_wine_session_start() {
             "(made by another Wine installation?); making it again" >&2
         murkle_remake_prefix || return 1
     fi
+    murkle_apply_log_pixels || return 1
     murkle_start_desktop
 }
 

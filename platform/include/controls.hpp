@@ -30,6 +30,8 @@ inline constexpr TColor clBtnFace = clSystemColor | 15;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+// fpDefault: the face's own pitch, as far as the layer knows the face.
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontStyles = unsigned;  // bit n is TFontStyle n
 using TFontCharset = std::uint8_t;
 
@@ -45,6 +47,7 @@ public:
     TFontCharset Charset = 1;  // the desktop's default character set
     TColor Color = clWindowText;
     TFontStyles Style = 0;
+    TFontPitch Pitch = fpDefault;
 
     void Assign(const TFont& source);
     // Font.<name> of a form description, with the prefix already taken off.

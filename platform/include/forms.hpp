@@ -57,8 +57,9 @@ private:
     TBorderIcons borderIcons_ = 1u << biSystemMenu | 1u << biMinimize | 1u << biMaximize;
     TPosition position_ = poDesigned;
     int clientWidth_ = 0, clientHeight_ = 0;
-    // Where the form was designed: the display's density, and the height of
-    // "0" in the form's font, the yardstick of rescaling to this display.
+    // The density the form's font is for, and the height of "0" in it, the
+    // yardstick of rescaling: where the form was designed, until the form
+    // is scaled to the present display.
     int pixelsPerInch_ = 96;
     int textHeight_ = 0;
     // Kept as stored; the creation event always follows the constructor.

@@ -12,9 +12,14 @@
 namespace backend {
 
 struct Font {
+    // Fixed: whatever face the desktop puts in place of a missing one is
+    // fixed-pitch too.
+    enum class Pitch { Default, Fixed, Variable };
+
     std::string name;  // UTF-8
     int height = 0;    // pixels; negative: without internal leading
     int charset = 0;
+    Pitch pitch = Pitch::Default;
     bool bold = false, italic = false, underline = false, strikeOut = false;
 };
 
@@ -72,6 +77,8 @@ void ShowErrorBox(const std::string& text, const std::string& caption);
 std::string_view FindFormResource(const std::string& name);
 // Height in pixels of `text` set in `font` on the screen.
 int MeasureTextHeight(const Font& font, const std::string& text);
+// The screen's density, in pixels per logical inch (vertically).
+int ScreenPixelsPerInch();
 
 // False when the system has no timer to give.
 bool StartTimer(TimerEvents& timer, unsigned intervalMs);

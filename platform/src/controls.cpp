@@ -4,7 +4,6 @@
 
 #include "backend.hpp"
 #include "messages.hpp"
-#include "native_font.hpp"
 #include "scaling.hpp"
 
 // ---- fonts and colours
@@ -51,6 +50,7 @@ void TFont::Assign(const TFont& source) {
     Charset = source.Charset;
     Color = source.Color;
     Style = source.Style;
+    Pitch = source.Pitch;
 }
 
 bool TFont::ReadProperty(const AnsiString& name, const TPropertyValue& value) {
@@ -65,6 +65,8 @@ bool TFont::ReadProperty(const AnsiString& name, const TPropertyValue& value) {
     } else if (name == "Style") {
         Style = value.AsFlags<TFontStyle>(
             {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}});
+    } else if (name == "Pitch") {
+        Pitch = value.AsEnum<TFontPitch>({{"fpDefault", fpDefault}, {"fpVariable", fpVariable}, {"fpFixed", fpFixed}});
     } else {
         return false;
     }
@@ -221,16 +223,4 @@ void TWinControl::AlignControls() {
     const int width = ClientWidth(), height = ClientHeight();
     for (TControl* child : controls_)
         if (child->Align() == alClient) child->SetBounds(0, 0, width, height);
-}
-
-backend::Font NativeFont(const TFont& font) {
-    backend::Font native;
-    native.name = font.Name;
-    native.height = font.Height;
-    native.charset = font.Charset;
-    native.bold = font.Style & 1u << fsBold;
-    native.italic = font.Style & 1u << fsItalic;
-    native.underline = font.Style & 1u << fsUnderline;
-    native.strikeOut = font.Style & 1u << fsStrikeOut;
-    return native;
 }

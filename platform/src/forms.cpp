@@ -5,6 +5,7 @@
 #include "backend.hpp"
 #include "messages.hpp"
 #include "native_font.hpp"
+#include "scaling.hpp"
 #include "standard_classes.hpp"
 
 class EResNotFound : public Exception {
@@ -26,12 +27,20 @@ TForm::TForm(TComponent* Owner, const AnsiString& className, const TPublished& p
 TForm::~TForm() = default;
 
 void TForm::ScaleToDisplay() {
+    // The form's font was stored for a display of pixelsPerInch_; give it
+    // this display's density first, so that it is the same size in inches.
+    const int screenPixelsPerInch = backend::ScreenPixelsPerInch();
+    if (pixelsPerInch_ > 0 && screenPixelsPerInch > 0 && screenPixelsPerInch != pixelsPerInch_) {
+        Font().Height = ScaleRounded(Font().Height, screenPixelsPerInch, pixelsPerInch_);
+        pixelsPerInch_ = screenPixelsPerInch;
+    }
     // The children were laid out where "0" in the form's font was
     // textHeight_ pixels high; keep their proportions to it here.
     if (textHeight_ <= 0) return;
     const int measured = backend::MeasureTextHeight(NativeFont(Font()), "0");
     if (measured <= 0 || measured == textHeight_) return;
     for (int i = 0; i < ControlCount(); ++i) Controls(i)->ScaleBy(measured, textHeight_);
+    textHeight_ = measured;
 }
 
 bool TForm::ReadProperty(const AnsiString& name, const TPropertyValue& value, TReader& reader) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "probe.hpp"
 
@@ -147,7 +148,20 @@ TEST_F(MainWindow, MaximisedTheViewGrowsWithTheClientArea) {
     EXPECT_EQ(ClientOf(view).bottom, 240);
 }
 
+// How far apart neighbouring shades of a channel can be on this display:
+// 1 where every channel has 8 bits; at 15 or 16 bits per pixel the coarsest
+// channel has 5, and anti-aliased shades land on its steps. 0 for a
+// palette, which has no scale of shades.
+int ShadeStep() {
+    HDC screen = GetDC(nullptr);
+    const int bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    return bits >= 24 ? 1 : bits >= 15 ? 8 : 0;
+}
+
 TEST_F(MainWindow, PaintsOnlyAquaOnBlack) {
+    const int step = ShadeStep();
+    ASSERT_GT(step, 0) << "a palette display has no scale of shades to judge";
     const std::wstring first = NextText(L"");
     ASSERT_FALSE(first.empty());
     ASSERT_NE(NextText(first), first);  // the second frame, well painted
@@ -157,11 +171,13 @@ TEST_F(MainWindow, PaintsOnlyAquaOnBlack) {
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const std::uint32_t p = shot.At(x, y);
-            const unsigned r = p >> 16, g = p >> 8 & 0xFF, b = p & 0xFF;
+            const int r = static_cast<int>(p >> 16), g = static_cast<int>(p >> 8 & 0xFF),
+                      b = static_cast<int>(p & 0xFF);
             if (p == 0) ++black;
-            if (p == 0x00FFFF) ++aqua;
-            // Smoothed edges of glyphs mix the two; anything else is the caret.
-            if (r != 0 || g != b) {
+            if (r < step && g > 255 - step && b > 255 - step) ++aqua;
+            // Smoothed edges of glyphs mix the two: no red, as much green as
+            // blue, but for the display's steps. Anything else is the caret.
+            if (r >= step || std::abs(g - b) >= step) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -53,6 +54,45 @@ ResolvedFont Resolve(const std::wstring& face, BYTE charset, const std::wstring&
     return resolved;
 }
 
+struct FamilySearch {
+    std::set<std::wstring> names;
+    bool failed = false;
+};
+
+int CALLBACK CollectFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM context) {
+    auto& found = *reinterpret_cast<FamilySearch*>(context);
+    try {
+        found.names.insert(font->lfFaceName);
+        return 1;
+    } catch (...) {  // nothing may unwind through GDI
+        found.failed = true;
+        return 0;
+    }
+}
+
+// The names the desktop knows an installed family by: the one asked for, and
+// the one it reports for the font of that name, such as the Japanese name of
+// a Japanese font under a Japanese locale. Empty if the family is not
+// installed.
+std::set<std::wstring> NamesOf(const std::wstring& family) {
+    FamilySearch found;
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    family.substr(0, LF_FACESIZE - 1).copy(wanted.lfFaceName, LF_FACESIZE - 1);
+    const MemoryDc dc(CreateCompatibleDC(nullptr));
+    EnumFontFamiliesExW(dc.get(), &wanted, CollectFamily, reinterpret_cast<LPARAM>(&found), 0);
+    if (found.failed || found.names.empty()) return {};
+    found.names.insert(family);
+    found.names.insert(Resolve(family, DEFAULT_CHARSET, L"").family);
+    return found.names;
+}
+
+std::wstring Joined(const std::set<std::wstring>& names) {
+    std::wstring joined;
+    for (const std::wstring& name : names) joined += (joined.empty() ? L"" : L", ") + name;
+    return joined;
+}
+
 TEST(WinePrefix, SubstitutesFacesWithFontsThatHaveTheGlyphs) {
     // "ＭＳ Ｐゴシック", the Japanese face of the form font.
     const std::wstring japaneseFace = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
@@ -71,8 +111,11 @@ TEST(WinePrefix, SubstitutesFacesWithFontsThatHaveTheGlyphs) {
     };
     for (const Case& c : cases) {
         const ResolvedFont resolved = Resolve(c.face, c.charset, c.sample);
-        EXPECT_EQ(resolved.family, c.expectedFamily)
-            << c.label << " (is the prefix set up by scripts/wine-session.sh?)";
+        const std::set<std::wstring> names = NamesOf(c.expectedFamily);
+        EXPECT_FALSE(names.empty()) << c.label << ": the font is not installed";
+        EXPECT_TRUE(names.count(resolved.family))
+            << c.label << ": " << testing::PrintToString(resolved.family) << " is none of "
+            << testing::PrintToString(Joined(names)) << " (is the prefix set up by scripts/wine-session.sh?)";
         EXPECT_TRUE(resolved.hasAllGlyphsOf) << c.label;
     }
 }

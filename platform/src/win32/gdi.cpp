@@ -1,11 +1,67 @@
 #include "win32.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace backend {
 
 COLORREF ToColorRef(std::uint32_t color) {
     if ((color & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(color & 0xFF));
     return static_cast<COLORREF>(color & 0x00FFFFFFu);
 }
+
+namespace {
+
+struct ScreenDcReleaser {
+    void operator()(HDC dc) const noexcept { ReleaseDC(nullptr, dc); }
+};
+using ScreenDc = std::unique_ptr<std::remove_pointer_t<HDC>, ScreenDcReleaser>;
+
+// True unless the face the desktop picked for `font` is proportional.
+bool LandsOnFixedPitch(HFONT font) {
+    const ScreenDc screen(GetDC(nullptr));
+    if (!screen) return true;  // nothing to tell by: keep what was asked for
+    const HGDIOBJ previous = SelectObject(screen.get(), font);
+    TEXTMETRICW metrics{};
+    const BOOL measured = GetTextMetricsW(screen.get(), &metrics);
+    SelectObject(screen.get(), previous);
+    // The bit is named for the opposite of what it means: set for a variable pitch.
+    return !measured || !(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH);
+}
+
+struct FixedPitchSearch {
+    std::wstring trueType, other;
+};
+
+int CALLBACK CollectFixedPitch(const LOGFONTW* family, const TEXTMETRICW*, DWORD type, LPARAM context) {
+    auto& search = *reinterpret_cast<FixedPitchSearch*>(context);
+    // "@" names the same family set vertically.
+    if ((family->lfPitchAndFamily & 0x3) != FIXED_PITCH || family->lfFaceName[0] == L'@') return 1;
+    try {
+        if (type & TRUETYPE_FONTTYPE) {
+            search.trueType = family->lfFaceName;
+            return 0;
+        }
+        if (search.other.empty()) search.other = family->lfFaceName;
+        return 1;
+    } catch (...) {  // nothing may unwind through GDI
+        return 0;
+    }
+}
+
+// A fixed-pitch family the desktop has for the character set: the first
+// TrueType one it lists, else the first other one; empty if there is none.
+std::wstring FixedPitchFamily(BYTE charset) {
+    FixedPitchSearch search;
+    const ScreenDc screen(GetDC(nullptr));
+    if (!screen) return {};
+    LOGFONTW wanted{};
+    wanted.lfCharSet = charset;
+    EnumFontFamiliesExW(screen.get(), &wanted, CollectFixedPitch, reinterpret_cast<LPARAM>(&search), 0);
+    return search.trueType.empty() ? search.other : search.trueType;
+}
+
+}  // namespace
 
 FontPtr MakeFont(const Font& font) {
     LOGFONTW description{};
@@ -18,20 +74,27 @@ FontPtr MakeFont(const Font& font) {
     description.lfOutPrecision = OUT_DEFAULT_PRECIS;
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = DEFAULT_QUALITY;
-    description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    switch (font.pitch) {
+        case Font::Pitch::Default: description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE; break;
+        case Font::Pitch::Fixed: description.lfPitchAndFamily = FIXED_PITCH | FF_MODERN; break;
+        case Font::Pitch::Variable: description.lfPitchAndFamily = VARIABLE_PITCH | FF_DONTCARE; break;
+    }
     const std::wstring face = Widen(font.name).substr(0, LF_FACESIZE - 1);
     face.copy(description.lfFaceName, face.size());
-    return FontPtr(CreateFontIndirectW(&description));
+    FontPtr made(CreateFontIndirectW(&description));
+    if (!made || font.pitch != Font::Pitch::Fixed || LandsOnFixedPitch(made.get())) return made;
+
+    // Windows' mapper weighs the pitch above the face name, so the named face
+    // where it exists and a fixed-pitch stand-in where not. Wine's, in a
+    // Japanese locale, puts a proportional face in place of a missing one
+    // all the same: name a fixed-pitch family of the desktop's instead.
+    const std::wstring family = FixedPitchFamily(description.lfCharSet).substr(0, LF_FACESIZE - 1);
+    if (family.empty()) return made;
+    std::fill(std::begin(description.lfFaceName), std::end(description.lfFaceName), L'\0');
+    family.copy(description.lfFaceName, family.size());
+    if (FontPtr fixed{CreateFontIndirectW(&description)}) return fixed;
+    return made;
 }
-
-namespace {
-
-struct ScreenDcReleaser {
-    void operator()(HDC dc) const noexcept { ReleaseDC(nullptr, dc); }
-};
-using ScreenDc = std::unique_ptr<std::remove_pointer_t<HDC>, ScreenDcReleaser>;
-
-}  // namespace
 
 int MeasureTextHeight(const Font& font, const std::string& text) {
     const std::wstring wide = Widen(text);
@@ -43,6 +106,11 @@ int MeasureTextHeight(const Font& font, const std::string& text) {
     const BOOL measured = GetTextExtentPoint32W(screen.get(), wide.c_str(), static_cast<int>(wide.size()), &extent);
     SelectObject(screen.get(), previous);
     return measured ? extent.cy : 0;
+}
+
+int ScreenPixelsPerInch() {
+    const ScreenDc screen(GetDC(nullptr));
+    return screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
 }
 
 }  // namespace backend

@@ -66,7 +66,12 @@ std::string_view FindFormResource(const std::string& name) {
     return found == Desktop().resources.end() ? std::string_view() : std::string_view(found->second);
 }
 
-int MeasureTextHeight(const Font&, const std::string&) { return Desktop().zeroHeight; }
+int MeasureTextHeight(const Font& font, const std::string&) {
+    Desktop().measured.push_back(font);
+    return Desktop().zeroHeight;
+}
+
+int ScreenPixelsPerInch() { return Desktop().pixelsPerInch; }
 
 bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
     if (Desktop().refuseTimers) return false;

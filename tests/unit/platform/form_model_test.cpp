@@ -139,20 +139,45 @@ TEST_F(MainForm, ApplicationKeepsReferenceNullWhenConstructionFails) {
 }
 
 TEST_F(MainForm, ScalesTheViewsFontToTheDisplaysDigitHeightButNotTheClientArea) {
+    // The form's font is stored for 96 pixels per inch: the display's density
+    // gives the height "0" is measured in, the measure then rescales the view.
     const struct {
+        int pixelsPerInch;
         int zeroHeight;
-        int fontHeight;
-    } cases[] = {{12, -19}, {15, -24}, {13, -21}, {24, -38}, {9, -14}};
+        int measuredHeight;  // of the form's font, when "0" is measured
+        int fontHeight;      // of the view
+    } cases[] = {
+        {96, 12, -12, -19},  {96, 15, -12, -24},  {96, 13, -12, -21}, {96, 24, -12, -38}, {96, 9, -12, -14},
+        {120, 15, -15, -24}, {144, 18, -18, -29}, {144, 12, -18, -19}, {72, 9, -9, -14},
+    };
     for (const auto& c : cases) {
+        Desktop().pixelsPerInch = c.pixelsPerInch;
         Desktop().zeroHeight = c.zeroHeight;
+        Desktop().measured.clear();
         Create();
+        const std::string label = std::to_string(c.pixelsPerInch) + " ppi, \"0\" " + std::to_string(c.zeroHeight);
+        ASSERT_EQ(Desktop().measured.size(), 1u) << label;
+        EXPECT_EQ(Desktop().measured[0].height, c.measuredHeight) << label;
+        EXPECT_EQ(Desktop().measured[0].name, "ＭＳ Ｐゴシック") << label;
+        EXPECT_EQ(Desktop().measured[0].charset, 128) << label;
         backend::NativeWindow* window = WindowOfKind(backend::NativeWindow::Kind::Form);
         backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
-        EXPECT_EQ(edit->edit.font.height, c.fontHeight) << c.zeroHeight;
-        EXPECT_EQ(window->clientWidth, 320);
-        EXPECT_EQ(window->clientHeight, 240);
+        EXPECT_EQ(edit->edit.font.height, c.fontHeight) << label;
+        EXPECT_EQ(window->clientWidth, 320) << label;
+        EXPECT_EQ(window->clientHeight, 240) << label;
+        EXPECT_EQ(edit->bounds.width, 320) << label;
+        EXPECT_EQ(edit->bounds.height, 240) << label;
         form.reset();
     }
+}
+
+TEST_F(MainForm, TheViewAsksForAFixedPitchFaceAndTheFormsFontKeepsItsOwn) {
+    Create();
+    backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
+    EXPECT_EQ(edit->edit.font.name, "Consolas");
+    EXPECT_EQ(edit->edit.font.pitch, backend::Font::Pitch::Fixed) << "a stand-in for Consolas must keep the columns";
+    ASSERT_EQ(Desktop().measured.size(), 1u);
+    EXPECT_EQ(Desktop().measured[0].pitch, backend::Font::Pitch::Default) << "the form's face is proportional";
 }
 
 TEST_F(MainForm, ShowingCentresOnceAndActivationFocusesTheView) {

@@ -64,6 +64,7 @@ TEST_F(FormReader, FailuresNameComponentAndProperty) {
         {"  Caption = 12\n", "Probe->Caption の読み込み中のエラー : プロパティ値が無効です"},
         {"  Position = poNowhere\n", "Probe->Position の読み込み中のエラー : プロパティ値が無効です"},
         {"  Font.Style = [fsBlinking]\n", "Probe->Font.Style の読み込み中のエラー : プロパティ値が無効です"},
+        {"  Font.Pitch = fpWobbly\n", "Probe->Font.Pitch の読み込み中のエラー : プロパティ値が無効です"},
         {"  ClientWidth = 99999999999\n", "Probe->ClientWidth の読み込み中のエラー : プロパティ値が無効です"},
         {"  object Memo: TMemo\n    Font.Size = 9\n  end\n",
          "Memo->Font.Size の読み込み中のエラー : プロパティ Font.Size は存在しません"},
@@ -90,6 +91,42 @@ TEST_F(FormReader, FailuresNameComponentAndProperty) {
             EXPECT_EQ(e.Message(), c.message) << c.body;
         }
         EXPECT_TRUE(Desktop().windows.empty()) << c.body;
+    }
+}
+
+TEST_F(FormReader, AFaceKnownToBeMonospaceIsAskedForAsFixedPitch) {
+    using Pitch = backend::Font::Pitch;
+    const struct {
+        const char* font;
+        Pitch pitch;
+    } cases[] = {
+        {"Font.Name = 'Consolas'", Pitch::Fixed},
+        {"Font.Name = 'COURIER NEW'", Pitch::Fixed},
+        {"Font.Name = 'Arial'", Pitch::Default},
+        {"Font.Name = #65325#65331' '#12468#12471#12483#12463", Pitch::Fixed},          // ＭＳ ゴシック
+        {"Font.Name = #65325#65331' '#65328#12468#12471#12483#12463", Pitch::Default},  // ＭＳ Ｐゴシック
+        {"Font.Name = 'Consolas'\n    Font.Pitch = fpVariable", Pitch::Variable},
+        {"Font.Name = 'Arial'\n    Font.Pitch = fpFixed", Pitch::Fixed},
+        {"Font.Name = 'Courier New'\n    Font.Pitch = fpDefault", Pitch::Fixed},
+    };
+    for (const auto& c : cases) {
+        Describe(std::string("  object Memo: TMemo\n    ") + c.font + "\n  end\n  object Ticker: TTimer\n  end\n");
+        TProbeForm form(nullptr);
+        ASSERT_EQ(Desktop().windows.size(), 2u) << c.font;
+        EXPECT_EQ(Desktop().windows[1]->edit.font.pitch, c.pitch) << c.font;
+    }
+}
+
+TEST_F(FormReader, ADensityOfNoneIsNotScaledFrom) {
+    Desktop().pixelsPerInch = 144;
+    for (const char* density : {"0", "-96"}) {
+        Describe(std::string("  PixelsPerInch = ") + density +
+                 "\n  TextHeight = 12\n  Font.Height = -12\n"
+                 "  object Memo: TMemo\n  end\n  object Ticker: TTimer\n  end\n");
+        TProbeForm form(nullptr);
+        ASSERT_EQ(Desktop().measured.size(), 1u) << density;
+        EXPECT_EQ(Desktop().measured[0].height, -12) << density;
+        Desktop().measured.clear();
     }
 }
 
