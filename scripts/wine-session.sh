@@ -138,15 +138,22 @@ murkle_set_up_prefix() {
     # Creating a prefix leaves the set-up's own processes running, and with
     # 32-bit Wine installed a second services.exe among them; programs started
     # beside it hang now and then. The session proper starts on a new server.
-    murkle_restart_wineserver
+    murkle_stop_wineserver
+    murkle_start_wineserver
 }
 
-murkle_restart_wineserver() {
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
+# Status 2 means a server for this prefix is already running (another session
+# of ours); it is theirs to stop.
+murkle_start_wineserver() {
     if wineserver -p </dev/null >/dev/null 2>&1; then
         MURKLE_WINESERVER_OURS=1
     fi
+}
+
+# Ends every Wine process of the prefix, and waits until the server is gone.
+murkle_stop_wineserver() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
 }
 
 # The density is stamped apart from the prefix setup, so that it is applied
@@ -204,11 +211,7 @@ murkle_wine_session_start() {
     trap murkle_wine_session_stop EXIT
     murkle_default_signal_handling
 
-    # Status 2 means a server for this prefix is already running (another
-    # session of ours); it is theirs to stop.
-    if wineserver -p </dev/null >/dev/null 2>&1; then
-        MURKLE_WINESERVER_OURS=1
-    fi
+    murkle_start_wineserver
 
     if [ "$(cat "$MURKLE_PREFIX_STAMP" 2>/dev/null)" != "$MURKLE_PREFIX_VERSION" ]; then
         murkle_set_up_prefix || return 1
@@ -230,11 +233,10 @@ murkle_remake_prefix() {
         echo "wine-session: $WINEPREFIX was not made by this script; remove it yourself" >&2
         return 1
     fi
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
+    murkle_stop_wineserver
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    murkle_restart_wineserver
+    murkle_start_wineserver
     murkle_set_up_prefix || return 1
     if ! wine wineboot </dev/null >/dev/null 2>&1; then
         echo "wine-session: Wine cannot start programs even in a new prefix" >&2

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <set>
 
-#include "probe.hpp"
+#include "program_test.hpp"
 
 namespace {
 
@@ -48,14 +48,10 @@ POINT PositionOf(HWND view, int character) {
     return {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
 }
 
-class Display : public ::testing::Test {
+class Display : public ProgramTest {
 protected:
     void SetUp() override {
-        program = std::make_unique<Program>(Launch{MURKLE_EXE});
-        form = program->WaitForWindow(L"TForm1");
-        ASSERT_NE(form, nullptr) << "no main window";
-        view = ViewOf(form);
-        ASSERT_NE(view, nullptr) << "no text view";
+        ASSERT_NO_FATAL_FAILURE(StartShowing(Launch{MURKLE_EXE}));
         ASSERT_TRUE(WaitFor([&] { return !TextOf(view).empty(); })) << "no frame";
     }
     void TearDown() override {
@@ -64,10 +60,6 @@ protected:
             EXPECT_EQ(program->WaitForExit(), 0);
         }
     }
-
-    std::unique_ptr<Program> program;
-    HWND form = nullptr;
-    HWND view = nullptr;
 };
 
 TEST_F(Display, TheViewIsRescaledToTheDisplaysDensityButNotTheClientArea) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "probe.hpp"
+#include "program_test.hpp"
 
 namespace {
 
@@ -18,20 +18,14 @@ const std::wstring outOfMemory = Utf16("メモリが足りません");
 const std::wstring memoTooLarge = Utf16("文字列の大きさが メモ の制限を越えました");
 const std::wstring notShown = Utf16("ウィンドウを表示できません");
 
-class Failure : public ::testing::Test {
+class Failure : public ProgramTest {
 protected:
     void Start(const wchar_t* fault, const std::wstring& exe = MURKLE_FAULTS_EXE) {
         program = std::make_unique<Program>(Launch{exe, fault});
     }
 
     // Starts the test build and waits for its main window and text view.
-    void StartShowing(const wchar_t* fault) {
-        Start(fault);
-        form = program->WaitForWindow(L"TForm1");
-        ASSERT_NE(form, nullptr) << "no main window";
-        view = ViewOf(form);
-        ASSERT_NE(view, nullptr) << "no text view";
-    }
+    void StartShowing(const wchar_t* fault) { ProgramTest::StartShowing(Launch{MURKLE_FAULTS_EXE, fault}); }
 
     HWND WaitForBox() { return program->WaitForWindow(boxClass); }
 
@@ -61,10 +55,6 @@ protected:
     static void Dismiss(HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }
 
     bool Gone(HWND window) const { return !IsWindow(window) || !IsWindowVisible(window); }
-
-    std::unique_ptr<Program> program;
-    HWND form = nullptr;
-    HWND view = nullptr;
 };
 
 TEST_F(Failure, NoTimerMeansOneBoxNoWindowAndExitCodeZero) {

@@ -5,21 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "probe.hpp"
+#include "program_test.hpp"
 
 namespace {
 
 using namespace probe;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ProgramTest {
 protected:
-    void SetUp() override {
-        program = std::make_unique<Program>(Launch{MURKLE_EXE});
-        form = program->WaitForWindow(L"TForm1");
-        ASSERT_NE(form, nullptr) << "no main window";
-        view = ViewOf(form);
-        ASSERT_NE(view, nullptr) << "no text view";
-    }
+    void SetUp() override { StartShowing(Launch{MURKLE_EXE}); }
 
     // Waits for the view to show something other than `previous`.
     std::wstring NextText(const std::wstring& previous) {
@@ -27,10 +21,6 @@ protected:
         WaitFor([&] { return (text = TextOf(view)) != previous; });
         return text;
     }
-
-    std::unique_ptr<Program> program;
-    HWND form = nullptr;
-    HWND view = nullptr;
 };
 
 TEST_F(MainWindow, HasTheCaptionSizeAndFrameOfAFixedWindow) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "probe.hpp"
+#include "program_test.hpp"
 
 namespace {
 
@@ -14,17 +14,12 @@ using namespace probe;
 
 constexpr wchar_t boxClass[] = L"#32770";
 
-class Outside : public ::testing::Test {
+class Outside : public ProgramTest {
 protected:
     // Starts the program (the test build if a fault is named) and waits for
     // its main window and text view.
     void Start(const wchar_t* fault = nullptr, const std::wstring& exe = {}) {
-        program = std::make_unique<Program>(
-            Launch{exe.empty() ? (fault ? MURKLE_FAULTS_EXE : MURKLE_EXE) : exe, fault ? fault : L""});
-        form = program->WaitForWindow(L"TForm1");
-        ASSERT_NE(form, nullptr) << "no main window";
-        view = ViewOf(form);
-        ASSERT_NE(view, nullptr) << "no text view";
+        StartShowing(Launch{exe.empty() ? (fault ? MURKLE_FAULTS_EXE : MURKLE_EXE) : exe, fault ? fault : L""});
     }
 
     // The number of the frame the view of `window` shows now, once it shows one.
@@ -55,10 +50,6 @@ protected:
     bool StaysUp() const { return !WaitFor([&] { return !program->Running(); }, 1500ms); }
 
     HWND WaitForBox() { return program->WaitForWindow(boxClass); }
-
-    std::unique_ptr<Program> program;
-    HWND form = nullptr;
-    HWND view = nullptr;
 };
 
 TEST_F(Outside, ACloseToTheApplicationWindowWaitsForTheOpenBox) {
