@@ -24,9 +24,9 @@ done
 . scripts/wine-session.sh
 
 # One ctest run over every build tree gives a single summary; the test names
-# say which tree each ran in (native/, windows-x64/, windows-x86/).
+# say which tree each ran in (native/, windows-x64/, windows-x86/). Each
+# preset builds in build/<its name>.
 mkdir -p build/all
-printf 'subdirs("%s" "%s" "%s")\n' "$repo/build/native" "$repo/build/windows" "$repo/build/windows-x86" \
-    >build/all/CTestTestfile.cmake
+printf 'subdirs(%s)\n' "$(printf '"%s" ' "${presets[@]/#/$repo/build/}")" >build/all/CTestTestfile.cmake
 
 ctest --test-dir build/all --output-on-failure --no-tests=error --timeout 180 --parallel "$jobs"

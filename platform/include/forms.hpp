@@ -94,7 +94,6 @@ public:
     // where a modal loop of the desktop's (the keyboard move's, say) takes
     // the quit message that Terminate posts and returns.
     void Terminate();
-    bool Terminated() const noexcept { return terminated_; }
     // What a close request to any of the application's windows means: to
     // `form`, or to the application's own window (null), which stands for the
     // main form. While an error box waits for its answer, nothing: the box
