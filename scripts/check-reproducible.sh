@@ -2,7 +2,8 @@
 # Makes the release twice from the commit checked out here, in two fresh
 # clones at different paths, and compares them byte for byte: murkle.exe for
 # each architecture, and every file scripts/release.sh leaves in
-# build/release/ (the zips, the installers and SHA256SUMS). Exit status 0
+# build/release/ (the zips, the installers and SHA256SUMS). The second is
+# made in another time zone and under another umask. Exit status 0
 # when all are identical. Uncommitted changes are not in the clones, so they
 # are not checked. The clones are removed afterwards.
 #
@@ -22,13 +23,16 @@ first=$(mktemp -d "${TMPDIR:-/tmp}/murkle-a.XXXXXX")
 second=$(mktemp -d "${TMPDIR:-/tmp}/murkle-bb.XXXXXX")
 trap 'rm -rf "$first" "$second"' EXIT
 
-for clone in "$first/murkle" "$second/murkle-clone"; do
+release_in() {
+    local clone=$1
     echo "making the release in $clone..." >&2
     { git clone --quiet --no-checkout "$repo" "$clone" &&
         git -C "$clone" checkout --quiet --detach "$commit" &&
         bash "$clone/scripts/release.sh"; } >"$clone.log" 2>&1 ||
         { cat "$clone.log" >&2; exit 1; }
-done
+}
+release_in "$first/murkle"
+(umask 0077 && TZ=Pacific/Auckland release_in "$second/murkle-clone")
 
 compare() {
     local what=$1 a=$2 b=$3
