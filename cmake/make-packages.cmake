@@ -4,7 +4,7 @@
 #     cmake -DPROGRAMS_DIR=<inner tree> -DPACKAGES_DIR=<out> -DSOURCE_DIR=<repo> -P make-packages.cmake
 #
 # File times inside them come from SOURCE_DATE_EPOCH, or else from the time
-# of the commit the sources are at, so that two builds of one commit give the
+# of the commit the sources are at (or 1980 without a commit), so that two builds of one commit give the
 # same bytes; the zip's DOS times are written in UTC for the same reason.
 foreach(var PROGRAMS_DIR PACKAGES_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
@@ -17,7 +17,10 @@ if(epoch STREQUAL "")
   execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
     OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE git_status ERROR_QUIET)
   if(NOT git_status EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "make-packages.cmake: no SOURCE_DATE_EPOCH and no git commit to take the time from")
+    # Sources without their history still build; their files get the
+    # earliest time a zip can hold (1980-01-01).
+    message(STATUS "make-packages.cmake: no SOURCE_DATE_EPOCH and no git commit; file times are 1980-01-01")
+    set(epoch 315532800)
   endif()
 endif()
 

@@ -23,7 +23,7 @@ unset DISPLAY
 # What an interrupted earlier run may have left in this prefix of ours.
 drive_c=$WINEPREFIX/drive_c
 rm -rf "$drive_c/Program Files/murkle" "$drive_c/Program Files (x86)/murkle" \
-    "$drive_c/users/Public/Documents/My Tools" \
+    "$drive_c/users/Public/Documents/My Tools" "$drive_c/users/Public/Documents/Other Tools" \
     "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/murkle.lnk"
 for view in 64 32; do
     wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\murkle' /f /reg:$view \

@@ -93,6 +93,18 @@ TEST(PortableZip, MurkleStartsFromTheUnpackedFolderAndClosesWithStatus0) {
     ExpectItStartsAndCloses(unpacked + L"\\murkle.exe", unpacked + L"\\murkle.exe");
 }
 
+TEST(Installer, AsksForAnAdministratorsRights) {
+    // Per machine: Windows elevates it before it starts.
+    HMODULE setup = LoadLibraryExW(MURKLE_SETUP, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(setup, nullptr);
+    HRSRC found = FindResourceW(setup, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(setup, found))),
+                               SizeofResource(setup, found));
+    FreeLibrary(setup);
+    EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos) << manifest;
+}
+
 TEST(Installer, CarriesMurklesIconAndAVersionOfItsOwn) {
     const auto icon = IconFileImages(ReadBytes(MURKLE_ICON).value_or(""));
     ASSERT_EQ(icon.size(), 1u);
@@ -162,16 +174,12 @@ protected:
     }
 
     // Removes it as Add/Remove Programs or a package manager does, with the
-    // entry's own command. The uninstaller runs on from a copy of itself and
-    // returns at once, so this waits for what it removes to go.
-    void Uninstall(const std::wstring& folder) {
+    // entry's own command, and waits for the copy of itself that the
+    // uninstaller hands its work to.
+    void Uninstall() {
         const auto command = RegistryKey(HKEY_LOCAL_MACHINE, kUninstallKey, kOwnView).String(L"QuietUninstallString");
         ASSERT_TRUE(command);
-        EXPECT_EQ(Execute(*command), 0);
-        EXPECT_TRUE(probe::WaitFor([&] { return !Exists(folder + L"\\uninstall.exe"); }))
-            << "the uninstaller is still there";
-        // Its copy deletes itself once it has ended.
-        probe::WaitFor([&] { return FolderContents(KnownFolder(CSIDL_COMMON_PROGRAMS)) == programsBefore; });
+        EXPECT_EQ(ExecuteAndWaitForItsChildren(*command), 0);
     }
 
     void ExpectNothingLeft() {
@@ -201,12 +209,14 @@ TEST_F(Installed, SilentlyIntoProgramFilesStartsFromTheStartMenuReinstallsAndRem
         SCOPED_TRACE("started from the Start menu");
         ExpectItStartsAndCloses(shortcut, defaultFolder + L"\\murkle.exe");
     }
+    // As if an older copy were installed: installing again replaces it.
+    std::ofstream(std::filesystem::path(defaultFolder + L"\\murkle.exe"), std::ios::binary) << "an older murkle";
     ASSERT_EQ(Install(L"/S"), 0) << "installing again over the installed copy";
     {
         SCOPED_TRACE("installed again");
         ExpectInstalledIn(defaultFolder);
     }
-    Uninstall(defaultFolder);
+    Uninstall();
     SCOPED_TRACE("uninstalled");
     EXPECT_FALSE(Exists(defaultFolder));
     ExpectNothingLeft();
@@ -235,9 +245,18 @@ TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFileThere) {
         ExpectInstalledIn(folder, {L"notes.txt"});
         EXPECT_FALSE(Exists(defaultFolder));
     }
-    Uninstall(folder);
+    // Into another folder: the copy in the first one goes, and one entry is left.
+    const std::wstring other = KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"\\Other Tools";
+    ASSERT_EQ(Install(L"/S /D=" + other), 0);
+    {
+        SCOPED_TRACE("installed again, into another folder");
+        ExpectInstalledIn(other);
+        EXPECT_EQ(FolderContents(folder), Names{L"notes.txt"}) << "only what the installer put there goes";
+    }
+    Uninstall();
     SCOPED_TRACE("uninstalled");
-    EXPECT_EQ(FolderContents(folder), Names{L"notes.txt"}) << "only what the installer put there goes";
+    EXPECT_FALSE(Exists(other));
+    EXPECT_EQ(FolderContents(folder), Names{L"notes.txt"});
     EXPECT_EQ(ReadBytes(own), "mine\r\n");
     ExpectNothingLeft();
 

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstring>
@@ -40,24 +41,73 @@ std::vector<std::wstring> FolderContents(const std::wstring& folder) {
     return names;
 }
 
-long Execute(const std::wstring& commandLine, std::chrono::milliseconds limit) {
+namespace {
+
+// Runs a command line and returns its process, or null.
+HANDLE Start(const std::wstring& commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::wstring line = commandLine;
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return -1;
+        return nullptr;
+    CloseHandle(info.hThread);
+    return info.hProcess;
+}
+
+// The exit code once the process has ended within the limit; otherwise it
+// is ended and the answer is -1. The handle is closed.
+long Finish(HANDLE process, std::chrono::milliseconds limit) {
     long result = -1;
-    if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
         DWORD code = 0;
-        GetExitCodeProcess(info.hProcess, &code);
+        GetExitCodeProcess(process, &code);
         result = static_cast<long>(code);
     } else {
-        TerminateProcess(info.hProcess, 1);
+        TerminateProcess(process, 1);
     }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    CloseHandle(process);
     return result;
+}
+
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent)
+            children.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return children;
+}
+
+}  // namespace
+
+long Execute(const std::wstring& commandLine, std::chrono::milliseconds limit) {
+    HANDLE process = Start(commandLine);
+    return process ? Finish(process, limit) : -1;
+}
+
+long ExecuteAndWaitForItsChildren(const std::wstring& commandLine, std::chrono::milliseconds limit) {
+    HANDLE process = Start(commandLine);
+    if (!process) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const DWORD id = GetProcessId(process);
+    // Its children are looked up while it still exists, so that its id
+    // cannot have gone to another process yet.
+    WaitForSingleObject(process, static_cast<DWORD>(limit.count()));
+    std::vector<HANDLE> children;
+    for (DWORD child : ChildrenOf(id))
+        if (HANDLE handle = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, child)) children.push_back(handle);
+    const long result = Finish(process, std::chrono::milliseconds(0));
+    bool childrenEnded = true;
+    for (HANDLE child : children) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        childrenEnded = Finish(child, std::max(left, std::chrono::milliseconds(0))) != -1 && childrenEnded;
+    }
+    return childrenEnded ? result : -1;
 }
 
 std::wstring KnownFolder(int csidl) {

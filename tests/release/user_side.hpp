@@ -22,6 +22,11 @@ std::vector<std::wstring> FolderContents(const std::wstring& folder);
 // A command line run as a shell runs it; its exit code once it has ended
 // (-1 if it does not end within the limit, which also ends it).
 long Execute(const std::wstring& commandLine, std::chrono::milliseconds limit = std::chrono::minutes(2));
+// The same, and then waits, within the same limit, for the processes it
+// started to end too: an uninstaller hands its work to a copy of itself and
+// returns at once.
+long ExecuteAndWaitForItsChildren(const std::wstring& commandLine,
+                                  std::chrono::milliseconds limit = std::chrono::minutes(2));
 
 // A known folder: CSIDL_PROGRAM_FILES, CSIDL_COMMON_PROGRAMS, ...
 std::wstring KnownFolder(int csidl);
