@@ -121,6 +121,23 @@ TEST(Installer, CarriesMurklesIconAndAVersionOfItsOwn) {
               std::wstring(L"murkle ") + L"" MURKLE_VERSION_TEXT + (k64Bit ? L" (64-bit)" : L" (32-bit)") + L" Setup");
 }
 
+TEST(Installer, ShowsMurklesLicenceFirst) {
+    ASSERT_TRUE(OpenAsTheShellDoes(MURKLE_SETUP));
+    Running setup(MURKLE_SETUP, std::wstring(L"murkle ") + L"" MURKLE_VERSION_TEXT +
+                                    (k64Bit ? L" (64-bit)" : L" (32-bit)") + L" Setup",
+                  Running::Title::Start);  // and then the page's own caption
+    ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+    HWND licence = setup.WaitForVisibleDescendant(L"RichEdit");
+    ASSERT_NE(licence, nullptr) << "no licence page";
+    std::string expected = ReadBytes(MURKLE_LICENSE).value_or("?");
+    expected = expected.substr(0, expected.find('\n'));
+    probe::WaitFor([&] { return probe::TextOf(licence).find(L"the murkle developers") != std::wstring::npos; });
+    const std::wstring text = probe::TextOf(licence);
+    EXPECT_EQ(text.substr(0, expected.size()), probe::Utf16(expected)) << probe::Utf8(text);
+    EXPECT_NE(text.find(L"Copyright (c) the murkle developers"), std::wstring::npos) << probe::Utf8(text);
+    // Leaving it at that page installs nothing; the fixture below checks.
+}
+
 class Installed : public ::testing::Test {
 protected:
     void SetUp() override {

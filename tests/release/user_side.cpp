@@ -214,9 +214,18 @@ std::wstring ImageOf(HANDLE process) {
     return {path, length};
 }
 
+// Paths as Windows compares them: without regard to case or to the
+// direction of the slashes.
+bool SamePath(std::wstring a, std::wstring b) {
+    std::replace(a.begin(), a.end(), L'/', L'\\');
+    std::replace(b.begin(), b.end(), L'/', L'\\');
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 struct WindowSearch {
     const std::wstring* exe;
     const std::wstring* title;
+    Running::Title match;
     HWND window = nullptr;
     HANDLE process = nullptr;
 };
@@ -226,12 +235,14 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
     if (!IsWindowVisible(window)) return TRUE;
     wchar_t title[256] = {};
     GetWindowTextW(window, title, 256);
-    if (*search.title != title) return TRUE;
+    const std::wstring shown = title;
+    if (search.match == Running::Title::Whole ? shown != *search.title : shown.rfind(*search.title, 0) != 0)
+        return TRUE;
     DWORD id = 0;
     GetWindowThreadProcessId(window, &id);
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, id);
     if (!process) return TRUE;
-    if (CompareStringOrdinal(ImageOf(process).c_str(), -1, search.exe->c_str(), -1, TRUE) != CSTR_EQUAL) {
+    if (!SamePath(ImageOf(process), *search.exe)) {
         CloseHandle(process);
         return TRUE;
     }
@@ -242,8 +253,8 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
 
 }  // namespace
 
-Running::Running(const std::wstring& exe, const std::wstring& title) {
-    WindowSearch search{&exe, &title};
+Running::Running(const std::wstring& exe, const std::wstring& title, Title match) {
+    WindowSearch search{&exe, &title, match};
     probe::WaitFor([&] {
         EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
         return search.window != nullptr;
@@ -259,6 +270,33 @@ Running::~Running() {
         WaitForSingleObject(process_, 5000);
     }
     CloseHandle(process_);
+}
+
+namespace {
+
+struct ClassSearch {
+    const wchar_t* prefix;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchClass(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<ClassSearch*>(context);
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    if (wcsncmp(name, search.prefix, wcslen(search.prefix)) != 0 || !IsWindowVisible(window)) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND Running::WaitForVisibleDescendant(const wchar_t* classPrefix) const {
+    ClassSearch search{classPrefix};
+    probe::WaitFor([&] {
+        if (window_) EnumChildWindows(window_, MatchClass, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
 }
 
 long Running::CloseAndWait() {

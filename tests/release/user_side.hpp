@@ -64,14 +64,19 @@ bool OpenAsTheShellDoes(const std::wstring& file);
 class Running {
 public:
     // The process started from `exe` whose visible top-level window has
-    // that title (a program may have hidden windows of the same title), once
-    // there is one; Window() is null if none shows up.
-    Running(const std::wstring& exe, const std::wstring& title);
+    // that title (a program may have hidden windows of the same title), or
+    // a title that starts with it, once there is one; Window() is null if
+    // none shows up.
+    enum class Title { Whole, Start };
+    Running(const std::wstring& exe, const std::wstring& title, Title match = Title::Whole);
     ~Running();
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
 
     HWND Window() const { return window_; }
+    // A visible window anywhere inside it whose class starts with that
+    // prefix, once there is one; null if none shows up.
+    HWND WaitForVisibleDescendant(const wchar_t* classPrefix) const;
     // Closes the window as its close box does; the exit code once the
     // process has ended, -1 if it does not.
     long CloseAndWait();
