@@ -1,9 +1,9 @@
 # What a release ships, from the tree that builds murkle.exe: the executable
 # as the build leaves it, a README for a Windows user and the licence, all at
 # the top of a portable zip and of the folder the installer fills. CPack packs
-# them (cmake/make-packages.cmake runs it); the installer comes from the
+# them (packaging/make-packages.cmake runs it); the installer comes from the
 # project's own NSIS template, packaging/NSIS.template.in.
-include(${PROJECT_SOURCE_DIR}/cmake/release-names.cmake)
+include(${PROJECT_SOURCE_DIR}/packaging/names.cmake)
 
 if(MURKLE_ARCHITECTURE STREQUAL "x86")
   set(MURKLE_BITS 32)
@@ -31,9 +31,9 @@ set(CPACK_PACKAGE_NAME murkle)
 set(CPACK_PACKAGE_VENDOR "the murkle developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${MURKLE_RELEASE_NAME})
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-per-generator.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/per-generator.cmake)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release-file-times.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/staged-file-times.cmake)
 # Where cpack finds the installer's template.
 set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging)
 # What the template needs beyond CPack's own values.
