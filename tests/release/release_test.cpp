@@ -1,7 +1,8 @@
 // The release as a Windows user meets it: the portable zip unpacked and
-// started, and the installer run silently, as package managers run it:
-// installed, checked, started from the Start menu, installed again and
-// removed, into Program Files and into a folder of the user's own. Each
+// started; the installer's first page; and the installer run silently, as
+// package managers run it: installed, checked, started from the Start menu,
+// installed again and removed, into Program Files and into a folder of the
+// user's own. Each
 // architecture's test runs its own architecture's release, in a Wine prefix
 // of its own (release_session.sh, which also unpacks the zip and passes the
 // folder it went to).
