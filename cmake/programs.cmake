@@ -29,3 +29,23 @@ foreach(program murkle murkle_faults)
   set_target_properties(${program} PROPERTIES IMPORTED_LOCATION ${MURKLE_PROGRAMS_DIR}/${program}.exe)
   add_dependencies(${program} murkle_programs)
 endforeach()
+
+# The release's zip and installer, packed from the inner tree (by
+# packaging/cpack.cmake there) into packages/, again whenever what they hold
+# or how they are packed changes.
+include(${PROJECT_SOURCE_DIR}/packaging/names.cmake)
+set(MURKLE_PACKAGES_DIR ${PROJECT_BINARY_DIR}/packages)
+set(MURKLE_PACKAGES ${MURKLE_PACKAGES_DIR}/${MURKLE_RELEASE_ZIP} ${MURKLE_PACKAGES_DIR}/${MURKLE_RELEASE_SETUP})
+file(GLOB packaging_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/*)
+add_custom_command(OUTPUT ${MURKLE_PACKAGES}
+  COMMAND ${CMAKE_COMMAND} -DPROGRAMS_DIR=${MURKLE_PROGRAMS_DIR} -DPACKAGES_DIR=${MURKLE_PACKAGES_DIR}
+    -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/packaging/make-packages.cmake
+  DEPENDS ${MURKLE_PROGRAMS_DIR}/murkle.exe ${packaging_sources} ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/src/murkle.ico
+  COMMENT "Packing the release's zip and installer"
+  VERBATIM)
+add_custom_target(murkle_packages ALL DEPENDS ${MURKLE_PACKAGES})
+# Where the tests find them.
+set_target_properties(murkle_packages PROPERTIES
+  MURKLE_ZIP ${MURKLE_PACKAGES_DIR}/${MURKLE_RELEASE_ZIP}
+  MURKLE_SETUP ${MURKLE_PACKAGES_DIR}/${MURKLE_RELEASE_SETUP})

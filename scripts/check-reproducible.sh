@@ -1,38 +1,64 @@
 #!/usr/bin/env bash
-# Builds murkle.exe twice from this source tree, for each architecture, in two
-# fresh build folders at different paths, and compares the two executables
-# byte for byte. Exit status 0 when both architectures' pairs are identical.
-# The folders are removed afterwards.
+# Makes the release twice from the commit checked out here, in two fresh
+# clones at different paths, and compares them byte for byte: murkle.exe for
+# each architecture, and every file scripts/release.sh leaves in
+# build/release/ (the zips, the installers and SHA256SUMS). The second is
+# made in another time zone and under another umask. Exit status 0
+# when all are identical. Uncommitted changes are not in the clones, so they
+# are not checked. The clones are removed afterwards.
 #
 #     scripts/check-reproducible.sh
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+repo=$PWD
 
 bash scripts/setup.sh
 
-first=$(mktemp -d "${TMPDIR:-/tmp}/murkle-build-a.XXXXXX")
-second=$(mktemp -d "${TMPDIR:-/tmp}/murkle-build-bb.XXXXXX")
+commit=$(git rev-parse HEAD)
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "note: uncommitted changes are not checked; this checks $commit" >&2
+fi
+
+first=$(mktemp -d "${TMPDIR:-/tmp}/murkle-a.XXXXXX")
+second=$(mktemp -d "${TMPDIR:-/tmp}/murkle-bb.XXXXXX")
 trap 'rm -rf "$first" "$second"' EXIT
+
+release_in() {
+    local clone=$1
+    echo "making the release in $clone..." >&2
+    { git clone --quiet --no-checkout "$repo" "$clone" &&
+        git -C "$clone" checkout --quiet --detach "$commit" &&
+        bash "$clone/scripts/release.sh"; } >"$clone.log" 2>&1 ||
+        { cat "$clone.log" >&2; exit 1; }
+}
+release_in "$first/murkle"
+(umask 0077 && TZ=Pacific/Auckland release_in "$second/murkle-clone")
+
+compare() {
+    local what=$1 a=$2 b=$3
+    if cmp -s "$a" "$b"; then
+        echo "reproducible: $what ($(stat -c %s "$a") bytes, sha256 $(sha256sum "$a" | cut -c1-16)...)"
+        return 0
+    fi
+    echo "NOT reproducible: $what differs between the two builds" >&2
+    cmp -l "$a" "$b" | head -n 10 >&2 || true
+    echo "($(cmp -l "$a" "$b" 2>/dev/null | wc -l) bytes differ)" >&2
+    return 1
+}
 
 status=0
 for preset in windows windows-x86; do
-    for folder in "$first/$preset" "$second/$preset"; do
-        echo "building $preset in $folder..." >&2
-        mkdir -p "$folder"
-        { cmake --preset "$preset" -B "$folder" --log-level=WARNING &&
-            cmake --build "$folder" --target murkle_programs; } >"$folder.log" 2>&1 ||
-            { cat "$folder.log" >&2; exit 1; }
-    done
-
-    a="$first/$preset/programs/murkle.exe" b="$second/$preset/programs/murkle.exe"
-    if cmp -s "$a" "$b"; then
-        echo "reproducible ($preset): both builds of murkle.exe are identical" \
-            "($(stat -c %s "$a") bytes, sha256 $(sha256sum "$a" | cut -c1-16)...)"
-        continue
-    fi
-    echo "NOT reproducible ($preset): the two builds of murkle.exe differ" >&2
-    cmp -l "$a" "$b" | head -n 10 >&2 || true
-    echo "($(cmp -l "$a" "$b" | wc -l) bytes differ)" >&2
+    compare "build/$preset/programs/murkle.exe" \
+        "$first/murkle/build/$preset/programs/murkle.exe" \
+        "$second/murkle-clone/build/$preset/programs/murkle.exe" || status=1
+done
+files=$(cd "$first/murkle/build/release" && ls)
+if [ "$files" != "$(cd "$second/murkle-clone/build/release" && ls)" ]; then
+    echo "NOT reproducible: the two releases hold different files" >&2
     status=1
+fi
+for file in $files; do
+    compare "build/release/$file" "$first/murkle/build/release/$file" \
+        "$second/murkle-clone/build/release/$file" || status=1
 done
 exit "$status"

@@ -19,6 +19,8 @@ packages=(
     fonts-wine fonts-inconsolata fonts-horai-umefont
     # the sources localedef builds a Japanese locale from, for tests that pin one
     locales
+    # the release: its installers, and unpacking its zips to test them
+    nsis unzip
     "$@"
 )
 

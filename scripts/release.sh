@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the release for both architectures and leaves it in build/release/:
+# for each, a portable zip (murkle.exe as the build leaves it, README.txt,
+# LICENSE.txt) and an installer, and SHA256SUMS for the four, which
+# `sha256sum -c SHA256SUMS` checks there. File times inside them are the
+# time of the commit (SOURCE_DATE_EPOCH), so a release built twice from one
+# commit gives the same bytes (scripts/check-reproducible.sh checks that).
+#
+#     scripts/release.sh
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    if ! SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
+        echo "release: not a git checkout; set SOURCE_DATE_EPOCH to the release's time" >&2
+        exit 1
+    fi
+fi
+export SOURCE_DATE_EPOCH
+if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+    echo "release: note: the working tree has uncommitted changes; they are built too" >&2
+fi
+
+release=build/release
+rm -rf "$release"
+mkdir -p "$release"
+for preset in windows windows-x86; do
+    echo "release: building the $preset preset"
+    cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
+        { cat "build/configure-$preset.log" >&2; exit 1; }
+    # Packed afresh, so that the files take this commit's time.
+    rm -rf "build/$preset/packages"
+    cmake --build --preset "$preset" --target murkle_packages --parallel "$jobs"
+    cp "build/$preset/packages/"*.zip "build/$preset/packages/"*-setup.exe "$release/"
+done
+
+cd "$release"
+sha256sum -- *.zip *-setup.exe >SHA256SUMS
+echo "release: in $PWD"
+ls -l
