@@ -133,9 +133,9 @@ LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARA
         if (wParam && session) session->application->SessionEnding();
         return 0;
     case WM_SYSCOMMAND:
-        // This window is never shown, so of the commands a window menu or
-        // another program may send it only the close has a meaning; the
-        // default would maximise, minimise or restore it into view.
+        // This window is never shown, so of the commands another program
+        // may send it only the close means something; the default would
+        // maximise, minimise or restore it into view.
         if ((wParam & 0xFFF0) != SC_CLOSE) return 0;
         break;
     case WM_WINDOWPOSCHANGING:
