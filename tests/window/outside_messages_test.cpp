@@ -50,6 +50,14 @@ protected:
     bool StaysUp() const { return !WaitFor([&] { return !program->Running(); }, 1500ms); }
 
     HWND WaitForBox() { return program->WaitForWindow(boxClass); }
+
+    // The program's GUI thread as the desktop sees it: its active window, its focus.
+    GUITHREADINFO GuiThread() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(program->ThreadId(), &info);
+        return info;
+    }
 };
 
 TEST_F(Outside, ACloseToTheApplicationWindowWaitsForTheOpenBox) {
@@ -89,11 +97,9 @@ TEST_F(Outside, AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick) {
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(view); })) << "the view was not destroyed";
     HWND again = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (again = ViewOf(form)) != nullptr; })) << "no view again";
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    EXPECT_TRUE(WaitFor([&] { return GetGUIThreadInfo(program->ThreadId(), &info) && info.hwndFocus == again; }))
+    EXPECT_TRUE(WaitFor([&] { return GuiThread().hwndFocus == again; }))
         << "the view made again while its form is active has no focus";
-    EXPECT_EQ(info.hwndActive, form);
+    EXPECT_EQ(GuiThread().hwndActive, form);
     EXPECT_GE(FrameOnShow(form), 2) << "the tick that found it gone shows its frame";
     EXPECT_EQ(ClientOf(again).right, 320) << "made from its stored properties";
     EXPECT_EQ(ClientOf(again).bottom, 240);
@@ -109,15 +115,16 @@ struct Targets {
     HWND application, form, view;
 };
 
+// Sends a window the message the desktop sends it only from DestroyWindow.
 void SendLastMessage(HWND window) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(window, WM_NCDESTROY, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
 }
 
-// Each hands one window a message that must change nothing: a show request
-// to the hidden window, or the copy of a window's last message sent from
-// here, which is no news of its end (only the window's own thread destroys it).
-TEST_F(Outside, ShowRequestsToTheHiddenWindowAndEndsNotItsOwnChangeNothing) {
+// Each hands one window something that must change nothing: a show request
+// to the hidden window, or a copy of a window's last message, sent or posted
+// from here, which is no news of its end (only its own thread destroys it).
+TEST_F(Outside, ShowRequestsToTheHiddenWindowAndForeignLastMessagesChangeNothing) {
     const struct {
         const char* name;
         void (*send)(const Targets&);
@@ -151,9 +158,7 @@ TEST_F(Outside, ShowRequestsToTheHiddenWindowAndEndsNotItsOwnChangeNothing) {
         ASSERT_NO_FATAL_FAILURE(Start());
         const HWND application = program->ApplicationWindow();
         ASSERT_NE(application, nullptr);
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(program->ThreadId(), &info) && info.hwndFocus == view; }));
+        ASSERT_TRUE(WaitFor([&] { return GuiThread().hwndFocus == view; }));
 
         each.send({application, form, view});
         // Two ticks later whatever was posted has been taken: timer messages
@@ -165,7 +170,7 @@ TEST_F(Outside, ShowRequestsToTheHiddenWindowAndEndsNotItsOwnChangeNothing) {
         EXPECT_EQ(ClientOf(form).right, 320);
         EXPECT_EQ(ViewOf(form), view) << "the view was made again";
         EXPECT_EQ(FindWindowExW(form, view, L"Edit", nullptr), nullptr) << "a second view";
-        EXPECT_TRUE(GetGUIThreadInfo(program->ThreadId(), &info) && info.hwndFocus == view) << "the view lost the focus";
+        EXPECT_EQ(GuiThread().hwndFocus, view) << "the view lost the focus";
         EXPECT_TRUE(program->Windows(boxClass).empty());
 
         PostMessageW(form, WM_CLOSE, 0, 0);
@@ -187,16 +192,13 @@ TEST_F(Outside, AnErrorBoxAnsweredWhileTheWindowIsMinimisedGivesItBackTheActivat
 
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(box) && IsWindowEnabled(form); }));
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        EXPECT_TRUE(WaitFor([&] { return GetGUIThreadInfo(program->ThreadId(), &info) && info.hwndActive == form; }))
-            << "the active window is " << Utf8(ClassOf(info.hwndActive));
-        EXPECT_NE(info.hwndFocus, program->ApplicationWindow()) << "keys go to the hidden window";
+        EXPECT_TRUE(WaitFor([&] { return GuiThread().hwndActive == form; }))
+            << "the active window is " << Utf8(ClassOf(GuiThread().hwndActive));
+        EXPECT_NE(GuiThread().hwndFocus, program->ApplicationWindow()) << "keys go to the hidden window";
 
         ShowWindow(form, SW_RESTORE);
-        EXPECT_TRUE(WaitFor([&] {
-            return GetGUIThreadInfo(program->ThreadId(), &info) && info.hwndActive == form && info.hwndFocus == view;
-        })) << "restored, the view has no focus";
+        EXPECT_TRUE(WaitFor([&] { return GuiThread().hwndActive == form && GuiThread().hwndFocus == view; }))
+            << "restored, the view has no focus";
         PostMessageW(form, WM_CLOSE, 0, 0);
         EXPECT_EQ(program->WaitForExit(), 0);
         program.reset();
