@@ -200,7 +200,7 @@ int ClientHeight(const NativeWindow& window) {
 
 void ShowMainForm(NativeWindow& window, bool centreOnScreen) {
     faults::BeforeShow();
-    RequireSession().mainForm = &window;
+    if (Session* session = CurrentSession()) session->mainForm = &window;
     Show(window, centreOnScreen, StartupShowCommand());
 }
 
