@@ -179,6 +179,24 @@ TEST_F(Outside, ShowRequestsToTheHiddenWindowAndForeignLastMessagesChangeNothing
     }
 }
 
+TEST_F(Outside, LastMessagesPostedWhileABoxIsOpenChangeNothing) {
+    // The second tick fails; its box's own loop takes what is posted now.
+    ASSERT_NO_FATAL_FAILURE(Start(L"text-once"));
+    const HWND box = WaitForBox();
+    ASSERT_NE(box, nullptr);
+    for (HWND window : {view, program->ApplicationWindow(), form}) PostMessageW(window, WM_NCDESTROY, 0, 0);
+    // Frame 2 was refused; the ticks behind the box go on from frame 3.
+    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(5); })) << "the noise stopped";
+
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box) && IsWindowEnabled(form); }));
+    ExpectNoiseGoesOn();
+    EXPECT_EQ(ViewOf(form), view);
+    EXPECT_EQ(GuiThread().hwndFocus, view);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
 TEST_F(Outside, AnErrorBoxAnsweredWhileTheWindowIsMinimisedGivesItBackTheActivation) {
     for (const bool minimisedFirst : {true, false}) {
         SCOPED_TRACE(minimisedFirst ? "started minimised" : "minimised while the box is open");
