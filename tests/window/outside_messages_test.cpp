@@ -50,6 +50,14 @@ protected:
     bool StaysUp() const { return !WaitFor([&] { return !program->Running(); }, 1500ms); }
 
     HWND WaitForBox() { return program->WaitForWindow(boxClass); }
+
+    // The program's GUI thread as the desktop sees it: its active window, its focus.
+    GUITHREADINFO GuiThread() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(program->ThreadId(), &info);
+        return info;
+    }
 };
 
 TEST_F(Outside, ACloseToTheApplicationWindowWaitsForTheOpenBox) {
@@ -89,6 +97,9 @@ TEST_F(Outside, AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick) {
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(view); })) << "the view was not destroyed";
     HWND again = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (again = ViewOf(form)) != nullptr; })) << "no view again";
+    EXPECT_TRUE(WaitFor([&] { return GuiThread().hwndFocus == again; }))
+        << "the view made again while its form is active has no focus";
+    EXPECT_EQ(GuiThread().hwndActive, form);
     EXPECT_GE(FrameOnShow(form), 2) << "the tick that found it gone shows its frame";
     EXPECT_EQ(ClientOf(again).right, 320) << "made from its stored properties";
     EXPECT_EQ(ClientOf(again).bottom, 240);
@@ -97,6 +108,119 @@ TEST_F(Outside, AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick) {
     EXPECT_TRUE(program->Windows(boxClass).empty()) << "no failure to report";
     PostMessageW(form, WM_CLOSE, 0, 0);
     EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+// The program's three windows, as another program finds them.
+struct Targets {
+    HWND application, form, view;
+};
+
+// Sends a window the message the desktop sends it only from DestroyWindow.
+void SendLastMessage(HWND window) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NCDESTROY, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+// Each hands one window something that must change nothing: a show request
+// to the hidden window, or a copy of a window's last message, sent or posted
+// from here, which is no news of its end (only its own thread destroys it).
+TEST_F(Outside, ShowRequestsToTheHiddenWindowAndForeignLastMessagesChangeNothing) {
+    const struct {
+        const char* name;
+        void (*send)(const Targets&);
+    } cases[] = {
+        {"SC_MAXIMIZE to the hidden window",
+         [](const Targets& to) { PostMessageW(to.application, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }},
+        {"SC_RESTORE to the hidden window",
+         [](const Targets& to) { PostMessageW(to.application, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+        {"SC_MINIMIZE to the hidden window",
+         [](const Targets& to) { PostMessageW(to.application, WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+        {"a position change showing the hidden window",
+         [](const Targets& to) {
+             SetWindowPos(to.application, HWND_TOP, 10, 10, 300, 200, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+         }},
+        {"ShowWindow to the hidden window", [](const Targets& to) { ShowWindow(to.application, SW_SHOWNOACTIVATE); }},
+        {"ShowWindow maximising the hidden window",
+         [](const Targets& to) { ShowWindow(to.application, SW_SHOWMAXIMIZED); }},
+        {"ShowWindow minimising the hidden window",
+         [](const Targets& to) { ShowWindow(to.application, SW_SHOWMINNOACTIVE); }},
+        {"WM_NCDESTROY sent to the view", [](const Targets& to) { SendLastMessage(to.view); }},
+        {"WM_NCDESTROY sent to the hidden window", [](const Targets& to) { SendLastMessage(to.application); }},
+        {"WM_NCDESTROY sent to the main window", [](const Targets& to) { SendLastMessage(to.form); }},
+        {"WM_NCDESTROY posted to the view", [](const Targets& to) { PostMessageW(to.view, WM_NCDESTROY, 0, 0); }},
+        {"WM_NCDESTROY posted to the hidden window",
+         [](const Targets& to) { PostMessageW(to.application, WM_NCDESTROY, 0, 0); }},
+        {"WM_NCDESTROY posted to the main window",
+         [](const Targets& to) { PostMessageW(to.form, WM_NCDESTROY, 0, 0); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const HWND application = program->ApplicationWindow();
+        ASSERT_NE(application, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return GuiThread().hwndFocus == view; }));
+
+        each.send({application, form, view});
+        // Two ticks later whatever was posted has been taken: timer messages
+        // come only when nothing else waits.
+        ExpectNoiseGoesOn();
+        EXPECT_FALSE(IsWindowVisible(application)) << "the hidden window shows";
+        EXPECT_FALSE(IsIconic(application) || IsZoomed(application)) << "the hidden window changed its state";
+        EXPECT_TRUE(IsWindowVisible(form) && !IsIconic(form) && !IsZoomed(form));
+        EXPECT_EQ(ClientOf(form).right, 320);
+        EXPECT_EQ(ViewOf(form), view) << "the view was made again";
+        EXPECT_EQ(FindWindowExW(form, view, L"Edit", nullptr), nullptr) << "a second view";
+        EXPECT_EQ(GuiThread().hwndFocus, view) << "the view lost the focus";
+        EXPECT_TRUE(program->Windows(boxClass).empty());
+
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program->WaitForExit(), 0);
+        program.reset();
+    }
+}
+
+TEST_F(Outside, LastMessagesPostedWhileABoxIsOpenChangeNothing) {
+    // The second tick fails; its box's own loop takes what is posted now.
+    ASSERT_NO_FATAL_FAILURE(Start(L"text-once"));
+    const HWND box = WaitForBox();
+    ASSERT_NE(box, nullptr);
+    for (HWND window : {view, program->ApplicationWindow(), form}) PostMessageW(window, WM_NCDESTROY, 0, 0);
+    // Frame 2 was refused; the ticks behind the box go on from frame 3.
+    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(5); })) << "the noise stopped";
+
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box) && IsWindowEnabled(form); }));
+    ExpectNoiseGoesOn();
+    EXPECT_EQ(ViewOf(form), view);
+    EXPECT_EQ(GuiThread().hwndFocus, view);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+TEST_F(Outside, AnErrorBoxAnsweredWhileTheWindowIsMinimisedGivesItBackTheActivation) {
+    for (const bool minimisedFirst : {true, false}) {
+        SCOPED_TRACE(minimisedFirst ? "started minimised" : "minimised while the box is open");
+        // The second tick fails: its box opens over the window.
+        ASSERT_NO_FATAL_FAILURE(
+            StartShowing(Launch{MURKLE_FAULTS_EXE, L"text-once", minimisedFirst ? SW_SHOWMINNOACTIVE : -1}));
+        const HWND box = WaitForBox();
+        ASSERT_NE(box, nullptr);
+        if (!minimisedFirst) ShowWindow(form, SW_MINIMIZE);
+        ASSERT_TRUE(WaitFor([&] { return IsIconic(form) != FALSE; }));
+
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(box) && IsWindowEnabled(form); }));
+        EXPECT_TRUE(WaitFor([&] { return GuiThread().hwndActive == form; }))
+            << "the active window is " << Utf8(ClassOf(GuiThread().hwndActive));
+        EXPECT_NE(GuiThread().hwndFocus, program->ApplicationWindow()) << "keys go to the hidden window";
+
+        ShowWindow(form, SW_RESTORE);
+        EXPECT_TRUE(WaitFor([&] { return GuiThread().hwndActive == form && GuiThread().hwndFocus == view; }))
+            << "restored, the view has no focus";
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program->WaitForExit(), 0);
+        program.reset();
+    }
 }
 
 TEST_F(Outside, AMessageTheLoopCannotTakeDoesNotEndTheProgram) {

@@ -19,12 +19,21 @@ public:
     ~TaskWindowsDisabled() {
         for (auto window = disabled_.rbegin(); window != disabled_.rend(); ++window)
             if (IsWindow(*window)) EnableWindow(*window, TRUE);
-        if (active_ && IsWindow(active_)) SetActiveWindow(active_);
+        // Activation goes back where it was. Where that was none of ours (the
+        // main form minimised, say), the desktop would hand it to the box's
+        // owner, the hidden window, which refuses it: the main form takes it.
+        HWND back = active_ && IsWindow(active_) ? active_ : MainFormWindow();
+        if (back) SetActiveWindow(back);
     }
     TaskWindowsDisabled(const TaskWindowsDisabled&) = delete;
     TaskWindowsDisabled& operator=(const TaskWindowsDisabled&) = delete;
 
 private:
+    static HWND MainFormWindow() noexcept {
+        const Session* session = CurrentSession();
+        return session && session->mainForm ? session->mainForm->hwnd : nullptr;
+    }
+
     // Called by USER32, so nothing may leave it: out of memory, the
     // enumeration stops and the windows found so far are disabled.
     static BOOL CALLBACK Visit(HWND window, LPARAM self) noexcept {

@@ -41,6 +41,7 @@ SessionPtr StartSession(ApplicationEvents& application, const std::string& title
         throw EOutOfResources(messages::WindowNotCreated);
     }
     current = session.get();
+    InstallThreadHooks(*session);
     return SessionPtr(session.release());
 }
 

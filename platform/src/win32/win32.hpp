@@ -26,6 +26,12 @@ using FontPtr = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 FontPtr MakeFont(const Font& font);
 COLORREF ToColorRef(std::uint32_t color);
 
+// A hook on the thread's messages, removed with its owner.
+struct HookDeleter {
+    void operator()(HHOOK hook) const noexcept { UnhookWindowsHookEx(hook); }
+};
+using HookPtr = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookDeleter>;
+
 struct NativeWindow {
     enum class Kind { Utility, Form, Edit };
 
@@ -48,9 +54,11 @@ struct Session {
     ApplicationEvents* application = nullptr;
     int failedGets = 0;  // GetMessage failures in a row
     NativeWindow utility;
+    NativeWindow* mainForm = nullptr;  // once shown as such; forgotten when destroyed
     // A program has a form class or two and a timer or two: plain lists.
     std::vector<std::pair<std::wstring, ATOM>> formClasses;
     std::vector<TimerEvents*> timers;  // running; each one's timer id is its address
+    HookPtr keepUtilityHidden, dropPostedLastMessages;  // thread_hooks.cpp
 };
 
 inline UINT_PTR TimerId(TimerEvents& timer) noexcept { return reinterpret_cast<UINT_PTR>(&timer); }
@@ -59,5 +67,8 @@ inline UINT_PTR TimerId(TimerEvents& timer) noexcept { return reinterpret_cast<U
 Session* CurrentSession() noexcept;
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Guards the session's windows against what other programs do to them.
+void InstallThreadHooks(Session& session);
 
 }  // namespace backend

@@ -9,6 +9,10 @@ namespace backend {
 
 namespace {
 
+// Posted to a form by a control of it that is being destroyed behind its
+// owner's back: the focus may have gone with it.
+constexpr UINT focusLost = WM_USER + 1;
+
 NativeWindow* WindowOf(HWND hwnd) noexcept {
     return reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
@@ -40,6 +44,12 @@ LRESULT FormMessage(NativeWindow& form, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SETFOCUS:
         FocusInside(form);
+        return 0;
+    case focusLost:
+        // Once the control is gone, an active form must not be left with
+        // nothing inside it taking the keys.
+        if (GetActiveWindow() == form.hwnd && !IsIconic(form.hwnd) && !IsChild(form.hwnd, GetFocus()))
+            FocusInside(form);
         return 0;
     case WM_GETMINMAXINFO: {
         // The desktop would hold a window to the screen's size; a client
@@ -88,6 +98,11 @@ LRESULT EditMessage(NativeWindow& edit, UINT message, WPARAM wParam, LPARAM lPar
         // A control is no window to close: the edit control's default would
         // destroy it under its form.
         return 0;
+    case WM_DESTROY:
+        // Its owner lets go before destroying it; one that still has it is
+        // destroyed by someone else, and its form is told once it is gone.
+        if (edit.events) PostMessageW(GetParent(edit.hwnd), focusLost, 0, 0);
+        break;
     default:
         break;
     }
@@ -117,6 +132,17 @@ LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARA
         // Sent to every top-level window; this one speaks for the application.
         if (wParam && session) session->application->SessionEnding();
         return 0;
+    case WM_SYSCOMMAND:
+        // This window is never shown, so of the commands another program
+        // may send it only the close means something; the default would
+        // maximise, minimise or restore it into view.
+        if ((wParam & 0xFFF0) != SC_CLOSE) return 0;
+        break;
+    case WM_WINDOWPOSCHANGING:
+        // Whatever moves it (another program's SetWindowPos or ShowWindow)
+        // leaves it hidden.
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+        break;
     default:
         break;
     }
@@ -164,7 +190,12 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
     try {
-        if (message == WM_NCDESTROY) return Destroyed(*window, wParam, lParam);
+        if (message == WM_NCDESTROY) {
+            // Only the window's own thread destroys it; a copy sent from
+            // another thread or process is no news of its end.
+            if (InSendMessageEx(nullptr) != ISMEX_NOSEND) return 0;
+            return Destroyed(*window, wParam, lParam);
+        }
         return Dispatch(*window, message, wParam, lParam);
     } catch (...) {
         if (Session* session = CurrentSession()) session->application->Failed(std::current_exception());

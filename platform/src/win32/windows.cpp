@@ -88,6 +88,7 @@ void Show(NativeWindow& window, bool centreOnScreen, int command) {
 void DestroyNativeWindow(NativeWindow* window) noexcept {
     if (!window) return;
     window->events = nullptr;  // its owner is going: report nothing more
+    if (Session* session = CurrentSession(); session && session->mainForm == window) session->mainForm = nullptr;
     if (window->hwnd) DestroyWindow(window->hwnd);
     delete window;  // made by one of the Create functions below, owned by its WindowPtr until now
 }
@@ -199,6 +200,7 @@ int ClientHeight(const NativeWindow& window) {
 
 void ShowMainForm(NativeWindow& window, bool centreOnScreen) {
     faults::BeforeShow();
+    if (Session* session = CurrentSession()) session->mainForm = &window;
     Show(window, centreOnScreen, StartupShowCommand());
 }
 
