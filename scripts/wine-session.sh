@@ -16,8 +16,13 @@
 #   session is warmed up, so that ctest never starts the first Wine process of
 #   a session: that one's helper services would keep ctest's output pipe open
 #   and ctest would hang.
-# - The first time, the prefix is created and set up (registry, fonts) and
-#   stamped; later sessions only warm up.
+# - The first time, the prefix is made from the base prefix,
+#   build/wineprefix-base, which is itself made once (wineboot -i, registry,
+#   fonts): its programs, libraries and fonts are hard links into the base,
+#   its registry and everything else Wine writes are its own copy. Later
+#   sessions only warm up. Whatever cannot be made says so and why: too
+#   little free disk space (checked first), or the output of Xvfb or
+#   wineboot, in a log under build/logs named in the message.
 #
 # The session ends when the sourcing shell exits (an EXIT trap). A script that
 # sets its own EXIT trap must call murkle_wine_session_stop from it; a script
@@ -45,7 +50,7 @@ MURKLE_BASE_PREFIX="$MURKLE_REPO/build/wineprefix-base"
 MURKLE_LOGS="$MURKLE_REPO/build/logs"
 # What wineboot -i makes (1.3 GB with 32-bit Wine installed), with room for
 # the registry to grow; and what a prefix made from the base takes of its
-# own (about 10 MB), with the same room.
+# own (about 4 MB), with the same room.
 MURKLE_FULL_PREFIX_MB=1600
 MURKLE_LINKED_PREFIX_MB=100
 
