@@ -40,10 +40,10 @@ write_everywhere() {
     wine "$program" </dev/null >/dev/null 2>&1 &
     # The program loads its libraries and fonts and opens its window; the
     # session's end then stops it and the server saves the registry.
-    sleep 2
+    sleep 1
 }
 
-session "$work/a" 120 true
+# Prefix b is made and used, then prefix a is made and written in.
 session "$work/b" 96 true
 snapshot "$base" >"$work/base.before"
 snapshot "$work/b" >"$work/b.before"
