@@ -312,12 +312,14 @@ murkle_make_prefix_from_base() {
 
 # Makes the prefix: from the base (made first if need be), or, for a folder
 # that was here before, set up in place. One session at a time, so that two
-# never make the base together.
+# never make the base together, nor the same prefix one after the other.
 murkle_make_prefix() { # identity
     mkdir -p "$MURKLE_REPO/build"
     (
         flock 9
-        if murkle_prefix_foreign; then
+        if murkle_prefix_current "$1"; then
+            exit 0
+        elif murkle_prefix_foreign; then
             echo "wine-session: setting up the Wine prefix in $WINEPREFIX" >&2
             murkle_set_up_prefix "$WINEPREFIX" "$(murkle_log_file "$WINEPREFIX" wineboot)" &&
                 echo "$1 own" >"$MURKLE_PREFIX_STAMP"
@@ -423,11 +425,13 @@ murkle_wine_session_start() {
         echo "wine-session: the Wine prefix in $WINEPREFIX no longer starts programs" \
             "(made by another Wine installation?); making it again" >&2
         murkle_check_prefix_space "$identity" || return 1
+        murkle_remove_prefix
         MURKLE_WINESERVER_OURS=""
         murkle_make_prefix "$identity" || return 1
         murkle_start_wineserver
         if ! wine wineboot </dev/null >"$log" 2>&1; then
-            echo "wine-session: Wine cannot start programs even in a new prefix; its output is in $log" >&2
+            echo "wine-session: Wine cannot start programs even in a new prefix made from" \
+                "$MURKLE_BASE_PREFIX; its output is in $log" >&2
             return 1
         fi
     fi
