@@ -24,7 +24,7 @@ using BrushPtr = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter
 using FontPtr = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
 FontPtr MakeFont(const Font& font);
-COLORREF ToColorRef(std::uint32_t color);
+COLORREF ToColorRef(const Color& color);
 
 struct NativeWindow {
     enum class Kind { Utility, Form, Edit };
@@ -57,6 +57,10 @@ inline UINT_PTR TimerId(TimerEvents& timer) noexcept { return reinterpret_cast<U
 
 // The session now running, or null.
 Session* CurrentSession() noexcept;
+
+// For test builds: destroys the edit control of each of the thread's
+// top-level windows, as another program could.
+void DestroyViewsBehindTheirForms() noexcept;
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

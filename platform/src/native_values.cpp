@@ -1,4 +1,4 @@
-#include "native_font.hpp"
+#include "native_values.hpp"
 
 #include <cctype>
 #include <string_view>
@@ -38,13 +38,57 @@ backend::Font::Pitch NativePitch(const TFont& font) {
     return IsMonospaceFace(font.Name) ? backend::Font::Pitch::Fixed : backend::Font::Pitch::Default;
 }
 
+// The character sets of the form description's Font.Charset, by their
+// stored codes; any other code is the default set.
+backend::Font::Charset NativeCharset(TFontCharset charset) {
+    using C = backend::Font::Charset;
+    switch (charset) {
+        case 0: return C::Western;
+        case 2: return C::Symbol;
+        case 128: return C::Japanese;
+        case 129: return C::Korean;
+        case 134: return C::ChineseSimplified;
+        case 136: return C::ChineseTraditional;
+        case 161: return C::Greek;
+        case 162: return C::Turkish;
+        case 163: return C::Vietnamese;
+        case 177: return C::Hebrew;
+        case 178: return C::Arabic;
+        case 186: return C::Baltic;
+        case 204: return C::Cyrillic;
+        case 222: return C::Thai;
+        case 238: return C::CentralEuropean;
+        case 255: return C::Oem;
+        default: return C::Default;
+    }
+}
+
 }  // namespace
+
+backend::Color NativeColor(TColor color) {
+    using S = backend::Color::System;
+    switch (color) {
+        case clWindow: return {S::WindowBackground};
+        case clWindowText: return {S::WindowText};
+        case clBtnFace: return {S::ButtonFace};
+        default: break;
+    }
+    return {S::None, static_cast<std::uint8_t>(color & 0xFF), static_cast<std::uint8_t>(color >> 8 & 0xFF),
+            static_cast<std::uint8_t>(color >> 16 & 0xFF)};
+}
+
+bool IsKnownColor(TColor color) {
+    return (color & clSystemColor) != clSystemColor || color == clWindow || color == clWindowText ||
+           color == clBtnFace;
+}
 
 backend::Font NativeFont(const TFont& font) {
     backend::Font native;
     native.name = font.Name;
-    native.height = font.Height;
-    native.charset = font.Charset;
+    // A negative height counts the character alone, a positive one the whole cell.
+    native.height = font.Height < 0 ? -font.Height : font.Height;
+    native.measure = font.Height < 0 ? backend::Font::Measure::Character : backend::Font::Measure::Cell;
+    native.charset = NativeCharset(font.Charset);
     native.pitch = NativePitch(font);
     native.bold = font.Style & 1u << fsBold;
     native.italic = font.Style & 1u << fsItalic;
