@@ -35,11 +35,25 @@ gboolean OnInterrupt(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+// What a timer's source carries; it goes with the source.
+struct Tick {
+    TimerEvents* timer;
+    gint64 intervalUs;
+};
+
+void ForgetTick(gpointer data) { delete static_cast<Tick*>(data); }
+
 gboolean OnTimer(gpointer data) {
-    auto* timer = static_cast<TimerEvents*>(data);
+    const Tick tick = *static_cast<Tick*>(data);
+    // GLib sets a timeout's next expiry once its callback returns. A tick
+    // that opens an error box returns only when the box is closed, and
+    // until then the source would stay due and fire again at once, over and
+    // over: set the next expiry now.
+    if (GSource* source = g_main_current_source())
+        g_source_set_ready_time(source, g_get_monotonic_time() + tick.intervalUs);
     Guarded([&] {
         if (faults::BeforeTick() == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
-        timer->Fired();
+        tick.timer->Fired();
     });
     return G_SOURCE_CONTINUE;
 }
@@ -149,11 +163,12 @@ bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
     if (!session || faults::RefuseTimer()) return false;
     StopTimer(timer);
     session->timers.reserve(session->timers.size() + 1);  // nothing can fail once the source runs
+    auto tick = std::make_unique<Tick>(Tick{&timer, static_cast<gint64>(intervalMs) * 1000});
     GSource* source = g_timeout_source_new(intervalMs);
     // GLib holds back a source while it dispatches; a tick that opens an
     // error box would then stop the noise under the box until it is closed.
     g_source_set_can_recurse(source, TRUE);
-    g_source_set_callback(source, OnTimer, &timer, nullptr);
+    g_source_set_callback(source, OnTimer, tick.release(), ForgetTick);
     if (g_source_attach(source, nullptr) == 0) {
         g_source_unref(source);
         return false;
