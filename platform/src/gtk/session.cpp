@@ -81,6 +81,12 @@ SessionPtr StartSession(ApplicationEvents& application, const std::string& title
         std::exit(EXIT_FAILURE);
     }
     g_set_prgname(title.c_str());
+    // The application's icon, which the executable carries as MAINICON: on
+    // every window of the program, as the desktop shows it.
+    if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource("/icons/MAINICON", nullptr)) {
+        gtk_window_set_default_icon(icon);
+        g_object_unref(icon);
+    }
     auto session = std::make_unique<Session>();
     session->application = &application;
     session->signalSources = {

@@ -27,6 +27,7 @@ class MainWindow(ProgramTest):
         for allowed in ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"):
             self.assertIn(allowed, actions)
         self.assertNotIn("_NET_WM_ACTION_RESIZE", actions)
+        self.assertIn("Icon (32 x 32)", xprop(self.window, "_NET_WM_ICON"), "the application's icon")
 
         # The view fills the client area, with no bars beside it.
         left, top, width, height = client_geometry(self.window)
