@@ -271,6 +271,8 @@ std::string EditText(const NativeWindow& window) {
 
 void SetBounds(NativeWindow& window, const Bounds& bounds) {
     if (window.kind == NativeWindow::Kind::Form) {
+        // The frame, and with it the outer size, is the window manager's:
+        // a form's size is set through its client area alone.
         gtk_window_move(GTK_WINDOW(window.outer), bounds.left, bounds.top);
         return;
     }

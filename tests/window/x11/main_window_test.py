@@ -2,6 +2,7 @@
 and can do with its window."""
 
 import os
+import re
 import signal
 import unittest
 
@@ -99,15 +100,19 @@ class MainWindow(ProgramTest):
         self.assertNotEqual(self.next_text(first), first)  # the second frame, well painted
         shot = pixels(self.window)
         self.assertEqual((len(shot[0]), len(shot)), (320, 240))
+        # How far apart neighbouring shades of a channel can be: 1 where
+        # every channel has 8 bits; at 16 bits per pixel blue has 5.
+        depth = int(re.search(r"Depth:\s+(\d+)", run("xwininfo", "-root")).group(1))
+        step = 1 if depth >= 24 else 8
         black = aqua = 0
         off_scale = []
         for y, row in enumerate(shot):
             for x, (r, g, b) in enumerate(row):
                 black += (r, g, b) == (0, 0, 0)
-                aqua += (r, g, b) == (0, 255, 255)
+                aqua += r < step and g > 255 - step and b > 255 - step
                 # Smoothed edges of glyphs mix the two: no red, as much green
-                # as blue. Anything else is the caret.
-                if r != 0 or g != b:
+                # as blue, but for the display's steps. Anything else is the caret.
+                if r >= step or abs(g - b) >= step:
                     off_scale.append(x)
         self.assertGreater(black, 320 * 240 // 2)
         self.assertGreater(aqua, 0)

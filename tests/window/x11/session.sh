@@ -59,7 +59,11 @@ if [ -n "$window_manager" ]; then
     done
 fi
 
+# The bus and the accessibility registry announce themselves; only the
+# command's own output is of interest.
 status=0
-dbus-run-session -- "$@" 2> >(grep -v -e 'Failed to set fd limit' -e 'Activating service' \
-    -e 'Successfully activated' -e 'SpiRegistry daemon' >&2) || status=$?
+dbus-run-session -- "$@" \
+    > >(grep --line-buffered -v -e '^SpiRegistry daemon is running') \
+    2> >(grep --line-buffered -v -e 'Failed to set fd limit' -e 'Activating service' -e 'Successfully activated' >&2) ||
+    status=$?
 exit "$status"
