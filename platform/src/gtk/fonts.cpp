@@ -1,4 +1,6 @@
 // Faces, sizes and colours on GTK, measuring text, and the screen's density.
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <string_view>
 
@@ -12,24 +14,30 @@ bool SameFace(std::string_view a, std::string_view b) {
     return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The families fontconfig has, read once.
-const std::vector<std::string>& InstalledFamilies() {
-    static const std::vector<std::string> families = [] {
-        std::vector<std::string> names;
-        PangoFontFamily** list = nullptr;
-        int count = 0;
-        pango_font_map_list_families(pango_cairo_font_map_get_default(), &list, &count);
-        for (int i = 0; i < count; ++i) names.emplace_back(pango_font_family_get_name(list[i]));
-        g_free(list);
-        return names;
-    }();
-    return families;
-}
-
-const std::string* Installed(std::string_view face) {
-    for (const std::string& family : InstalledFamilies())
-        if (SameFace(family, face)) return &family;
-    return nullptr;
+// The installed family of that name, as fontconfig spells it, or empty.
+// Asked of fontconfig one name at a time: listing every family first costs
+// more than the window takes to appear.
+std::string Installed(std::string_view face) {
+    if (face.empty()) return {};
+    const std::string name(face);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::string found;
+    // A font may list several names for its family (梅Pゴシック beside Ume P Gothic).
+    for (int i = 0; fonts && i < fonts->nfont && found.empty(); ++i) {
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+            if (SameFace(reinterpret_cast<const char*>(family), face)) {
+                found = reinterpret_cast<const char*>(family);
+                break;
+            }
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    return found;
 }
 
 // Faces that form descriptions name, and free faces of near metrics to put
@@ -54,11 +62,11 @@ constexpr StandIns standIns[] = {
 // The installed family to set `font` in: its own face, a stand-in, or
 // fontconfig's generic family for its pitch.
 std::string Family(const Font& font) {
-    if (const std::string* own = Installed(font.name)) return *own;
+    if (std::string own = Installed(font.name); !own.empty()) return own;
     for (const StandIns& known : standIns) {
         if (!SameFace(known.face, font.name)) continue;
         for (std::string_view standIn : {known.first, known.second})
-            if (const std::string* installed = standIn.empty() ? nullptr : Installed(standIn)) return *installed;
+            if (std::string installed = Installed(standIn); !installed.empty()) return installed;
     }
     return font.pitch == Font::Pitch::Fixed ? "monospace" : "sans-serif";
 }

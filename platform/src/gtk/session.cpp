@@ -58,6 +58,15 @@ gboolean OnTimer(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+// The application's icon, which the executable carries as MAINICON: on
+// every window of the program, as the desktop shows it.
+void SetIcon() {
+    if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource("/icons/MAINICON", nullptr)) {
+        gtk_window_set_default_icon(icon);
+        g_object_unref(icon);
+    }
+}
+
 struct BytesDeleter {
     void operator()(GBytes* bytes) const noexcept { g_bytes_unref(bytes); }
 };
@@ -81,12 +90,6 @@ SessionPtr StartSession(ApplicationEvents& application, const std::string& title
         std::exit(EXIT_FAILURE);
     }
     g_set_prgname(title.c_str());
-    // The application's icon, which the executable carries as MAINICON: on
-    // every window of the program, as the desktop shows it.
-    if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource("/icons/MAINICON", nullptr)) {
-        gtk_window_set_default_icon(icon);
-        g_object_unref(icon);
-    }
     auto session = std::make_unique<Session>();
     session->application = &application;
     session->signalSources = {
@@ -94,6 +97,7 @@ SessionPtr StartSession(ApplicationEvents& application, const std::string& title
         g_unix_signal_add(SIGHUP, OnEndSignal, session.get()),
         g_unix_signal_add(SIGINT, OnInterrupt, session.get()),
     };
+    SetIcon();
     current = session.get();
     return SessionPtr(session.release());
 }
