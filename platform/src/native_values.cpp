@@ -1,6 +1,7 @@
 #include "native_values.hpp"
 
 #include <cctype>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -85,8 +86,11 @@ bool IsKnownColor(TColor color) {
 backend::Font NativeFont(const TFont& font) {
     backend::Font native;
     native.name = font.Name;
-    // A negative height counts the character alone, a positive one the whole cell.
-    native.height = font.Height < 0 ? -font.Height : font.Height;
+    // A negative height counts the character alone, a positive one the whole
+    // cell. The most negative int has no positive counterpart: the largest stands in.
+    native.height = font.Height >= 0 ? font.Height
+                    : font.Height == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
+                                                                     : -font.Height;
     native.measure = font.Height < 0 ? backend::Font::Measure::Character : backend::Font::Measure::Cell;
     native.charset = NativeCharset(font.Charset);
     native.pitch = NativePitch(font);

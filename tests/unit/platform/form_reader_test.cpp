@@ -114,6 +114,8 @@ TEST_F(FormReader, ColoursCharsetsAndHeightsReachTheDesktopInTheLayersOwnTerms) 
          {C::System::ButtonFace}, {C::System::None, 255, 0, 0}, 0, F::Measure::Cell, F::Charset::Default},
         {"Font.Charset = RUSSIAN_CHARSET\n    Font.Height = -1",
          {C::System::WindowBackground}, {C::System::WindowText}, 1, F::Measure::Character, F::Charset::Cyrillic},
+        {"Font.Height = -2147483648", {C::System::WindowBackground}, {C::System::WindowText}, 2147483647,
+         F::Measure::Character, F::Charset::Default},
     };
     for (const auto& c : cases) {
         Describe(std::string("  object Memo: TMemo\n    ParentFont = False\n    ") + c.memo +
