@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
 # What the running murkle costs, against the same window written directly on
-# Win32 (bench/floor.cpp), for the 64-bit and the 32-bit build. For each it
-# builds both programs and the measuring tool (bench/measure.cpp) of that
-# architecture, runs the two one after the other in one warm Wine session on
-# a virtual display, and prints a table with the ratios.
+# Win32 (bench/floor.cpp), for the 64-bit and the 32-bit build, and on Linux
+# against the same window written directly on GTK 3 (bench/floor_gtk.c). For
+# each Windows build it builds both programs and the measuring tool
+# (bench/measure.cpp) of that architecture, runs the two one after the other
+# in one warm Wine session on a virtual display, and prints a table with the
+# ratios; for Linux the same on a desktop of its own (Xvfb, openbox, a session
+# bus), measured by bench/measure_linux.py.
 #
 #     scripts/bench-program.sh            # 120 ticks (a minute) per program
 #     scripts/bench-program.sh --full     # 1200 ticks (ten minutes) per program
+#     scripts/bench-program.sh --linux    # the Linux table alone
 #
 # Not part of the tests: the figures depend on the machine and its load.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 ticks=120
-case "${1:-}" in
-"") ;;
---full) ticks=1200 ;;
-*)
-    echo "usage: scripts/bench-program.sh [--full]" >&2
-    exit 2
-    ;;
-esac
+windows=1
+for argument in "$@"; do
+    case $argument in
+    --full) ticks=1200 ;;
+    --linux) windows="" ;;
+    *)
+        echo "usage: scripts/bench-program.sh [--full] [--linux]" >&2
+        exit 2
+        ;;
+    esac
+done
 idle_seconds=60
 launches=5
 
@@ -29,10 +36,12 @@ bash scripts/setup.sh
 # Always a virtual display and a Wine session of our own: the figures then do
 # not depend on whatever desktop the caller has, and no other session can end
 # or disturb the runs.
-export MURKLE_WINEPREFIX="$PWD/build/bench-program/wineprefix"
-unset DISPLAY
-# shellcheck source=scripts/wine-session.sh
-. scripts/wine-session.sh
+if [ -n "$windows" ]; then
+    export MURKLE_WINEPREFIX="$PWD/build/bench-program/wineprefix"
+    unset DISPLAY
+    # shellcheck source=scripts/wine-session.sh
+    . scripts/wine-session.sh
+fi
 
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'
@@ -105,8 +114,60 @@ bench() { # preset mingw-triplet label
     echo "raw figures: $out/murkle.txt, $out/floor.txt"
 }
 
-bench windows x86_64-w64-mingw32 "64-bit (x86_64)"
-bench windows-x86 i686-w64-mingw32 "32-bit (i686)"
+# Linux: murkle on GTK against the bare GTK 3 floor, each on a desktop of its own.
+bench_linux() {
+    local tree=build/linux out=build/bench-program/linux
+    echo "bench: building the linux preset" >&2
+    cmake --preset linux --log-level=WARNING >/dev/null
+    cmake --build --preset linux --target murkle murkle_floor_gtk >/dev/null
+    rm -rf "$out"
+    mkdir -p "$out"
+    strip -o "$out/murkle" "$tree/murkle"
+    strip -o "$out/floor" "$tree/bench/murkle_floor_gtk"
+    local exe
+    for exe in murkle floor; do
+        echo "measuring linux/$exe: $launches launches, then $ticks ticks ($((ticks / 2)) s)..." >&2
+        bash tests/window/x11/session.sh /usr/bin/python3 -W ignore bench/measure_linux.py "$PWD/$out/$exe" \
+            --launches "$launches" --idle-seconds "$idle_seconds" --ticks "$ticks" >"$out/$exe.txt" 2>/dev/null
+    done
+
+    figure() { # exe key
+        awk -v key="$2" '$1 == key { print $2 }' "$out/$1.txt"
+    }
+    local size_program size_floor p f key when
+    size_program=$(stat -c %s "$out/murkle")
+    size_floor=$(stat -c %s "$out/floor")
+    echo
+    echo "Linux (x86_64, GTK 3)"
+    row "" "murkle" "floor" "ratio"
+    row "stripped executable (bytes)" "$size_program" "$size_floor" "$(ratio "$size_program" "$size_floor")"
+    p=$(figure murkle visible_ms) f=$(figure floor visible_ms)
+    row "start to window visible (ms)" "$p" "$f" "$(ratio "$p" "$f")"
+    p=$(figure murkle first_frame_ms) f=$(figure floor first_frame_ms)
+    row "start to first frame (ms)" "$p" "$f" "$(ratio "$p" "$f")"
+    p=$(figure murkle idle_cpu_ms) f=$(figure floor idle_cpu_ms)
+    row "CPU over ${idle_seconds} s untouched (ms)" "$p" "$f" "$(ratio "$p" "$f")"
+    for key in rss_kb rss_anon_kb; do
+        for when in early late; do
+            p=$(figure murkle "${key}_$when") f=$(figure floor "${key}_$when")
+            local name="RSS"
+            [ "$key" = rss_anon_kb ] && name="RssAnon"
+            row "$name at tick $(figure murkle "ticks_$when") (kB)" "$p" "$f" "$(ratio "$p" "$f")"
+        done
+    done
+    row "exit code on close" "$(figure murkle exit_code)" "$(figure floor exit_code)" ""
+    echo "libraries: murkle: $(objdump -p "$out/murkle" | awk '/NEEDED/ { print $2 }' | paste -sd' ')"
+    echo "           floor:  $(objdump -p "$out/floor" | awk '/NEEDED/ { print $2 }' | paste -sd' ')"
+    echo "first frame minus floor's:" \
+        "$(awk -v a="$(figure murkle first_frame_ms)" -v b="$(figure floor first_frame_ms)" 'BEGIN { printf "%+.1f ms", a - b }')"
+    echo "raw figures: $out/murkle.txt, $out/floor.txt"
+}
+
+if [ -n "$windows" ]; then
+    bench windows x86_64-w64-mingw32 "64-bit (x86_64)"
+    bench windows-x86 i686-w64-mingw32 "32-bit (i686)"
+fi
+bench_linux
 echo
 echo "times are medians of $launches launches; ticks are counted by matching the view's text against the"
 echo "expected frame sequence; each program is compared with the floor built for its own architecture"

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The one run command: installs what is missing, builds murkle for Windows and
-# starts it under Wine, on your display if there is one. Without a display it
-# runs on a virtual one and keeps build/murkle-screen.png showing it.
+# starts it under Wine, or builds it for Linux and starts it natively, on your
+# display if there is one. Without a display it runs on a virtual one and
+# keeps build/murkle-screen.png showing it.
 #
 #     scripts/run.sh          # the 64-bit build
 #     scripts/run.sh --x86    # the 32-bit build
+#     scripts/run.sh --linux  # the Linux build, on GTK
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 case "${1:-}" in
 "") preset=windows ;;
 --x86) preset=windows-x86 ;;
+--linux) preset=linux ;;
 *)
-    echo "usage: scripts/run.sh [--x86]" >&2
+    echo "usage: scripts/run.sh [--x86 | --linux]" >&2
     exit 2
     ;;
 esac
@@ -23,6 +26,30 @@ bash scripts/setup.sh
 mkdir -p build
 cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
     { cat "build/configure-$preset.log"; exit 1; }
+
+if [ "$preset" = linux ]; then
+    cmake --build --preset linux --parallel "$(nproc)" --target murkle
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        echo "run: murkle runs on display $DISPLAY; close its window or press Ctrl+C to stop."
+        exec build/linux/murkle </dev/null
+    fi
+    echo "run: no display reachable, so murkle runs on a virtual display (Xvfb, openbox)."
+    echo "run: $screenshot shows it, refreshed every 2 s; press Ctrl+C to stop."
+    # Ctrl+C reaches murkle as a close request; the loop ends with it.
+    exec bash tests/window/x11/session.sh bash -c '
+        "$1" </dev/null &
+        program=$!
+        trap "kill -INT $program 2>/dev/null" INT TERM
+        while kill -0 "$program" 2>/dev/null; do
+            if import -window root "png:$2.part" 2>/dev/null; then mv -f "$2.part" "$2"; fi
+            sleep 2 &
+            wait $! || true
+        done
+        wait "$program" || true
+        rm -f "$2.part"
+        echo "run: murkle has exited"' run "$PWD/build/linux/murkle" "$PWD/$screenshot"
+fi
+
 cmake --build --preset "$preset" --parallel "$(nproc)" --target murkle_programs
 
 . scripts/wine-session.sh

@@ -21,6 +21,13 @@ packages=(
     locales
     # the release: its installers, and unpacking its zips to test them
     nsis unzip
+    # murkle for Linux: GTK 3 to build on (glib-compile-resources comes with
+    # it); the Japanese face's stand-ins of matching metrics
+    pkg-config libgtk-3-dev libglib2.0-dev-bin fonts-vlgothic fontconfig
+    # its window tests: a window manager, a session bus of their own, the
+    # accessibility bus and Debian's Python bindings to probe with, X tools
+    # (xrdb sets the density, wmctrl asks the window manager to close)
+    openbox dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib x11-xserver-utils wmctrl
     "$@"
 )
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds the three presets
-# (native, 64-bit and 32-bit Windows) and runs every test, native and under
-# Wine, as one ctest run. Its summary is the last thing printed; the exit
+# The one test command: installs what is missing, builds the four presets
+# (native, 64-bit and 32-bit Windows, Linux on GTK) and runs every test,
+# native, under Wine and on Linux's own desktop, as one ctest run. Its summary is the last thing printed; the exit
 # status is non-zero if anything failed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -10,7 +10,7 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
-presets=(native windows windows-x86)
+presets=(native windows windows-x86 linux)
 for preset in "${presets[@]}"; do
     echo "test: building the $preset preset"
     mkdir -p build
@@ -24,7 +24,7 @@ done
 . scripts/wine-session.sh
 
 # One ctest run over every build tree gives a single summary; the test names
-# say which tree each ran in (native/, windows-x64/, windows-x86/). Each
+# say which tree each ran in (native/, windows-x64/, windows-x86/, linux/). Each
 # preset builds in build/<its name>.
 mkdir -p build/all
 printf 'subdirs(%s)\n' "$(printf '"%s" ' "${presets[@]/#/$repo/build/}")" >build/all/CTestTestfile.cmake

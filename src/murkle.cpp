@@ -1,10 +1,15 @@
 // The process entry: make the main form, run until it is closed.
-#include <windows.h>
-
 #include "forms.hpp"
 #include "murkel1.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+#ifdef _WIN32
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+#else
+int main()
+#endif
+{
     try {
         Application->Initialize();
         Application->CreateForm(Form1);

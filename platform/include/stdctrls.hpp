@@ -12,7 +12,8 @@ class TMemoLines : public TStrings {
 public:
     explicit TMemoLines(TMemo& memo) : memo_(memo) {}
     AnsiString Text() const override;
-    // Replaces the whole text at once; each line feed becomes a line break.
+    // Replaces the whole text at once; each line feed, CR LF or lone CR
+    // becomes a line break.
     void SetText(const AnsiString& text) override;
 
 private:
@@ -40,7 +41,7 @@ protected:
 private:
     friend class TMemoLines;
     TMemoLines lines_;
-    AnsiString text_;  // kept until the native window exists, with line breaks
+    AnsiString text_;  // kept until the native window exists
     TBorderStyle borderStyle_ = bsSingle;
     bool wordWrap_ = true;
     TScrollStyle scrollBars_ = ssNone;

@@ -1,6 +1,8 @@
 // The seam between the portable component classes and the native desktop.
-// Plain functions and plain data: nothing here names a Win32 type, so the
-// portable code builds anywhere and a test build can stand in for the desktop.
+// Plain functions and plain data in the layer's own terms: nothing here names
+// a type or a number of any desktop's, so the portable code builds anywhere,
+// each backend (win32/, gtk/) maps these values onto its desktop, and a test
+// build can stand in for the desktop.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +13,34 @@
 
 namespace backend {
 
+// A colour: red, green and blue, or one of the desktop's own, which the
+// backend looks up (and which follows the desktop's theme).
+struct Color {
+    enum class System { None, WindowBackground, WindowText, ButtonFace };
+
+    System system = System::None;
+    std::uint8_t red = 0, green = 0, blue = 0;
+
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
 struct Font {
     // Fixed: whatever face the desktop puts in place of a missing one is
     // fixed-pitch too.
     enum class Pitch { Default, Fixed, Variable };
+    // What `height` measures: the character alone (its em), or the whole
+    // cell of a line, the space above the character included.
+    enum class Measure { Character, Cell };
+    // The script the text is in, which may steer the choice of a stand-in face.
+    enum class Charset {
+        Default, Western, Symbol, Oem, Japanese, Korean, ChineseSimplified, ChineseTraditional,
+        Greek, Turkish, Hebrew, Arabic, Baltic, Cyrillic, Thai, CentralEuropean, Vietnamese,
+    };
 
     std::string name;  // UTF-8
-    int height = 0;    // pixels; negative: without internal leading
-    int charset = 0;
+    int height = 0;    // pixels; 0: the desktop's default size
+    Measure measure = Measure::Character;
+    Charset charset = Charset::Default;
     Pitch pitch = Pitch::Default;
     bool bold = false, italic = false, underline = false, strikeOut = false;
 };
@@ -32,15 +54,15 @@ struct FormParams {
     std::string caption;
     int left = 0, top = 0;
     int clientWidth = 0, clientHeight = 0;
-    std::uint32_t color = 0;  // 0x00BBGGRR, or 0xFF000000 plus a system colour index
+    Color color;
     bool sizeable = true;
     bool systemMenu = true, minimizeBox = true, maximizeBox = true;
 };
 
 struct EditParams {
     Bounds bounds;
-    std::uint32_t color = 0;
-    std::uint32_t textColor = 0;
+    Color color;
+    Color textColor;
     Font font;
     bool border = true;
     bool clientEdge = true;
@@ -51,7 +73,7 @@ struct EditParams {
     bool wantReturns = true;
     bool wantTabs = false;
     int maxLength = 0;  // 0: the desktop's maximum
-    std::string text;   // UTF-8
+    std::string text;   // UTF-8, line breaks as SetEditText takes them
 };
 
 // The application's session with the desktop: its utility window (owner of
@@ -90,9 +112,17 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events);
 WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, WindowEvents& events);
 
 void SetCaption(NativeWindow& window, const std::string& caption);
+// Replaces the control's whole text. Each line feed, CR LF or lone CR in
+// `text` is one line break, which the backend stores as its control does.
 // False when the control does not take the text.
 bool SetEditText(NativeWindow& window, const std::string& text);
+// The control's text as the desktop's control holds it (with its line breaks).
 std::string EditText(const NativeWindow& window);
+// SetBounds and SetClientSize take effect at once: before either returns,
+// ClientWidth and ClientHeight give the new size and the window's Resized
+// has been called, since the layer fits the children in there and reads
+// their sizes right after. A backend whose desktop settles sizes later says
+// so here at once all the same, and reports later changes by Resized too.
 void SetBounds(NativeWindow& window, const Bounds& bounds);
 // Sizes the window so that its client area gets the given size.
 void SetClientSize(NativeWindow& window, int width, int height);

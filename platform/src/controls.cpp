@@ -4,6 +4,7 @@
 
 #include "backend.hpp"
 #include "messages.hpp"
+#include "native_values.hpp"
 #include "scaling.hpp"
 
 // ---- fonts and colours
@@ -11,7 +12,12 @@
 namespace {
 
 TColor ReadColor(const TPropertyValue& value) {
-    if (value.kind() == TPropertyValue::Kind::Integer) return static_cast<TColor>(value.AsInteger());
+    if (value.kind() == TPropertyValue::Kind::Integer) {
+        const auto color = static_cast<TColor>(value.AsInteger());
+        // A system colour is known by its role, and the layer knows three.
+        if (!IsKnownColor(color)) throw EReadError(messages::InvalidPropertyValue);
+        return color;
+    }
     return value.AsEnum<TColor>({
         {"clBlack", clBlack},     {"clMaroon", clMaroon},   {"clGreen", clGreen},   {"clNavy", clNavy},
         {"clGray", clGray},       {"clSilver", clSilver},   {"clRed", clRed},       {"clLime", clLime},

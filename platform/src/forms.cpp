@@ -4,7 +4,7 @@
 
 #include "backend.hpp"
 #include "messages.hpp"
-#include "native_font.hpp"
+#include "native_values.hpp"
 #include "scaling.hpp"
 #include "standard_classes.hpp"
 
@@ -98,7 +98,7 @@ backend::WindowPtr TForm::CreateWindowHandle() {
     params.top = Top();
     params.clientWidth = clientWidth_;
     params.clientHeight = clientHeight_;
-    params.color = color_;
+    params.color = NativeColor(color_);
     params.sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
     params.systemMenu = borderIcons_ & 1u << biSystemMenu;
     params.minimizeBox = borderIcons_ & 1u << biMinimize;

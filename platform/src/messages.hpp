@@ -8,6 +8,8 @@ inline constexpr const char* NoTimers = "タイマーを取得できません";
 inline constexpr const char* MemoTooLarge = "文字列の大きさが メモ の制限を越えました";
 inline constexpr const char* WindowNotCreated = "ウィンドウを作成できません";
 inline constexpr const char* WindowNotShown = "ウィンドウを表示できません";
+// Where no box can be shown: written to standard error, after the program's name.
+inline constexpr const char* NoDisplay = "ディスプレイ %s を開けません";
 
 // Reading a form description: component name, separator, property, cause.
 inline constexpr const char* ReadError = "%s%s%s の読み込み中のエラー : %s";

@@ -2,19 +2,18 @@
 
 #include "backend.hpp"
 #include "messages.hpp"
-#include "native_font.hpp"
+#include "native_values.hpp"
 
 AnsiString TMemoLines::Text() const {
     return memo_.HandleAllocated() ? backend::EditText(memo_.Handle()) : memo_.text_;
 }
 
 void TMemoLines::SetText(const AnsiString& text) {
-    AnsiString adjusted = AdjustLineBreaks(text);
     if (!memo_.HandleNeeded()) {
-        memo_.text_ = std::move(adjusted);
+        memo_.text_ = text;
         return;
     }
-    if (!backend::SetEditText(memo_.Handle(), adjusted)) throw EInvalidOperation(messages::MemoTooLarge);
+    if (!backend::SetEditText(memo_.Handle(), text)) throw EInvalidOperation(messages::MemoTooLarge);
 }
 
 TMemo::TMemo(TComponent* Owner) : TWinControl(Owner), Lines(&lines_), lines_(*this) {
@@ -49,8 +48,8 @@ bool TMemo::ReadProperty(const AnsiString& name, const TPropertyValue& value, TR
 backend::WindowPtr TMemo::CreateWindowHandle() {
     backend::EditParams params;
     params.bounds = {Left(), Top(), Width(), Height()};
-    params.color = color_;
-    params.textColor = EffectiveFont().Color;
+    params.color = NativeColor(color_);
+    params.textColor = NativeColor(EffectiveFont().Color);
     params.font = NativeFont(EffectiveFont());
     params.border = borderStyle_ == bsSingle;
     params.clientEdge = params.border && ctl3D_;

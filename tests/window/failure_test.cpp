@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "program_test.hpp"
 
@@ -16,7 +20,30 @@ constexpr wchar_t boxClass[] = L"#32770";
 const std::wstring timerRefused = Utf16("Timer1->OnTimer の読み込み中のエラー : タイマーを取得できません");
 const std::wstring outOfMemory = Utf16("メモリが足りません");
 const std::wstring memoTooLarge = Utf16("文字列の大きさが メモ の制限を越えました");
-const std::wstring notShown = Utf16("ウィンドウを表示できません");
+
+// A row of failures.tsv, the table of failures that mean the same on every desktop.
+struct FailureCase {
+    std::string fault;
+    int next = 0;  // in a tick: the frame the noise goes on with under the box
+    std::wstring message;
+};
+
+std::vector<FailureCase> FailureCases(const std::string& where) {
+    std::ifstream table(MURKLE_FAILURE_TABLE);
+    std::vector<FailureCase> cases;
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string kind, fault, next, message;
+        std::getline(fields, kind, '\t');
+        std::getline(fields, fault, '\t');
+        std::getline(fields, next, '\t');
+        std::getline(fields, message);
+        if (kind == where) cases.push_back({fault, next == "-" ? 0 : std::stoi(next), Utf16(message)});
+    }
+    return cases;
+}
 
 class Failure : public ProgramTest {
 protected:
@@ -57,64 +84,50 @@ protected:
     bool Gone(HWND window) const { return !IsWindow(window) || !IsWindowVisible(window); }
 };
 
-TEST_F(Failure, NoTimerMeansOneBoxNoWindowAndExitCodeZero) {
-    Start(L"timer");
-    HWND box = WaitForBox();
-    ExpectErrorBox(box, timerRefused);
-    EXPECT_TRUE(program->Windows(L"TForm1").empty()) << "the main window is never made visible";
-    EXPECT_EQ(program->Windows(boxClass).size(), 1u);
-    Dismiss(box);
-    EXPECT_EQ(program->WaitForExit(), 0);
+TEST_F(Failure, AFailureAtTheEntryShowsOneBoxAndNoWindow) {
+    const auto cases = FailureCases("entry");
+    ASSERT_FALSE(cases.empty()) << "no table at " << MURKLE_FAILURE_TABLE;
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::wstring fault = Utf16(c.fault);
+        Start(fault.c_str());
+        HWND box = WaitForBox();
+        ExpectErrorBox(box, c.message);
+        EXPECT_TRUE(program->Windows(L"TForm1").empty()) << "the main window is never made visible";
+        EXPECT_EQ(program->Windows(boxClass).size(), 1u);
+        Dismiss(box);
+        EXPECT_EQ(program->WaitForExit(), 0);
+        program.reset();
+    }
 }
 
-TEST_F(Failure, AFailureOutsideThePlatformsFamilyShowsAnEmptyBox) {
-    Start(L"foreign-create");
-    HWND box = WaitForBox();
-    ExpectErrorBox(box, L"");
-    Dismiss(box);
-    EXPECT_EQ(program->WaitForExit(), 0);
-}
+TEST_F(Failure, AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox) {
+    const auto cases = FailureCases("tick");
+    ASSERT_FALSE(cases.empty()) << "no table at " << MURKLE_FAILURE_TABLE;
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::wstring fault = Utf16(c.fault);
+        ASSERT_NO_FATAL_FAILURE(StartShowing(fault.c_str()));
+        HWND box = WaitForBox();
+        ExpectErrorBox(box, c.message);
+        EXPECT_EQ(TextOf(view), ExpectedViewText(1)) << "the view keeps its text";
+        // A failed frame build drew nothing from the generator, a refused
+        // frame used its draws: the table says which frame comes next.
+        EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(c.next); })) << "the noise goes on";
 
-TEST_F(Failure, AFailureWhileFirstShowingIsReportedAtTheEntry) {
-    Start(L"show");
-    HWND box = WaitForBox();
-    ExpectErrorBox(box, notShown);
-    EXPECT_TRUE(program->Windows(L"TForm1").empty());
-    Dismiss(box);
-    EXPECT_EQ(program->WaitForExit(), 0);
-}
-
-TEST_F(Failure, OutOfMemoryInATickKeepsTheTextAndTheNoiseGoesOn) {
-    ASSERT_NO_FATAL_FAILURE(StartShowing(L"memory-once"));
-    HWND box = WaitForBox();
-    ExpectErrorBox(box, outOfMemory);
-    // The failed tick drew nothing from the generator: the next one shows
-    // what would have been the second frame, behind the open box.
-    EXPECT_EQ(TextOf(view), ExpectedViewText(1)) << "the view keeps its text";
-    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(2); }));
-    EXPECT_FALSE(IsWindowEnabled(form)) << "the box is modal";
-    Dismiss(box);
-    EXPECT_TRUE(WaitFor([&] { return Gone(box) && IsWindowEnabled(form); }));
-    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(3); }));
-    EXPECT_EQ(program->Windows(boxClass).size(), 0u) << "one failure, one box";
-}
-
-TEST_F(Failure, ARefusedFrameKeepsTheTextAndTheNextTickTriesAgain) {
-    ASSERT_NO_FATAL_FAILURE(StartShowing(L"text-once"));
-    HWND box = WaitForBox();
-    ExpectErrorBox(box, memoTooLarge);
-    EXPECT_EQ(TextOf(view), ExpectedViewText(1));
-    // The refused frame used its draws; the next tick shows the third.
-    EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(3); }));
-
-    // While the box is open the main window takes no input and cannot be closed.
-    EXPECT_FALSE(IsWindowEnabled(form));
-    PostMessageW(form, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(WaitFor([&] { return !program->Running(); }, 1500ms));
-    Dismiss(box);
-    EXPECT_TRUE(WaitFor([&] { return Gone(box) && IsWindowEnabled(form); }));
-    PostMessageW(form, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program->WaitForExit(), 0);
+        // While the box is open the main window takes no input and cannot be closed.
+        EXPECT_FALSE(IsWindowEnabled(form)) << "the box is modal";
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(WaitFor([&] { return !program->Running(); }, 1500ms));
+        Dismiss(box);
+        EXPECT_TRUE(WaitFor([&] { return Gone(box) && IsWindowEnabled(form); }));
+        const std::wstring shown = TextOf(view);
+        EXPECT_TRUE(WaitFor([&] { return TextOf(view) != shown; })) << "the next tick refills the view";
+        EXPECT_EQ(program->Windows(boxClass).size(), 0u) << "one failure, one box";
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program->WaitForExit(), 0);
+        program.reset();
+    }
 }
 
 TEST_F(Failure, ARecurringFailureStacksBoxesThatCloseNewestFirst) {

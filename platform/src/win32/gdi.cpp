@@ -5,12 +5,40 @@
 
 namespace backend {
 
-COLORREF ToColorRef(std::uint32_t color) {
-    if ((color & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(color & 0xFF));
-    return static_cast<COLORREF>(color & 0x00FFFFFFu);
+COLORREF ToColorRef(const Color& color) {
+    switch (color.system) {
+        case Color::System::WindowBackground: return GetSysColor(COLOR_WINDOW);
+        case Color::System::WindowText: return GetSysColor(COLOR_WINDOWTEXT);
+        case Color::System::ButtonFace: return GetSysColor(COLOR_BTNFACE);
+        case Color::System::None: break;
+    }
+    return RGB(color.red, color.green, color.blue);
 }
 
 namespace {
+
+BYTE ToCharset(Font::Charset charset) {
+    switch (charset) {
+        case Font::Charset::Default: return DEFAULT_CHARSET;
+        case Font::Charset::Western: return ANSI_CHARSET;
+        case Font::Charset::Symbol: return SYMBOL_CHARSET;
+        case Font::Charset::Oem: return OEM_CHARSET;
+        case Font::Charset::Japanese: return SHIFTJIS_CHARSET;
+        case Font::Charset::Korean: return HANGEUL_CHARSET;
+        case Font::Charset::ChineseSimplified: return GB2312_CHARSET;
+        case Font::Charset::ChineseTraditional: return CHINESEBIG5_CHARSET;
+        case Font::Charset::Greek: return GREEK_CHARSET;
+        case Font::Charset::Turkish: return TURKISH_CHARSET;
+        case Font::Charset::Hebrew: return HEBREW_CHARSET;
+        case Font::Charset::Arabic: return ARABIC_CHARSET;
+        case Font::Charset::Baltic: return BALTIC_CHARSET;
+        case Font::Charset::Cyrillic: return RUSSIAN_CHARSET;
+        case Font::Charset::Thai: return THAI_CHARSET;
+        case Font::Charset::CentralEuropean: return EASTEUROPE_CHARSET;
+        case Font::Charset::Vietnamese: return VIETNAMESE_CHARSET;
+    }
+    return DEFAULT_CHARSET;
+}
 
 struct ScreenDcReleaser {
     void operator()(HDC dc) const noexcept { ReleaseDC(nullptr, dc); }
@@ -65,12 +93,13 @@ std::wstring FixedPitchFamily(BYTE charset) {
 
 FontPtr MakeFont(const Font& font) {
     LOGFONTW description{};
-    description.lfHeight = font.height;
+    // GDI's sign rule: negative for the character's height, positive for the cell's.
+    description.lfHeight = font.measure == Font::Measure::Character ? -font.height : font.height;
     description.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
     description.lfItalic = font.italic;
     description.lfUnderline = font.underline;
     description.lfStrikeOut = font.strikeOut;
-    description.lfCharSet = static_cast<BYTE>(font.charset);
+    description.lfCharSet = ToCharset(font.charset);
     description.lfOutPrecision = OUT_DEFAULT_PRECIS;
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = DEFAULT_QUALITY;

@@ -24,7 +24,7 @@ using BrushPtr = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter
 using FontPtr = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
 FontPtr MakeFont(const Font& font);
-COLORREF ToColorRef(std::uint32_t color);
+COLORREF ToColorRef(const Color& color);
 
 // A hook on the thread's messages, removed with its owner.
 struct HookDeleter {
@@ -65,6 +65,10 @@ inline UINT_PTR TimerId(TimerEvents& timer) noexcept { return reinterpret_cast<U
 
 // The session now running, or null.
 Session* CurrentSession() noexcept;
+
+// For test builds: destroys the edit control of each of the thread's
+// top-level windows, as another program could.
+void DestroyViewsBehindTheirForms() noexcept;
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

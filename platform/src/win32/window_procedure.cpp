@@ -119,7 +119,7 @@ LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARA
         const auto found = std::find_if(timers.begin(), timers.end(),
                                         [wParam](TimerEvents* timer) { return TimerId(*timer) == wParam; });
         if (found == timers.end()) return 0;
-        faults::BeforeTick();
+        if (faults::BeforeTick() == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
         (*found)->Fired();
         return 0;
     }

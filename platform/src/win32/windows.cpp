@@ -77,6 +77,11 @@ void CentreOnScreen(const NativeWindow& window) {
     SetWindowPos(window.hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+BOOL CALLBACK DestroyView(HWND window, LPARAM) noexcept {
+    if (HWND view = FindWindowExW(window, nullptr, L"Edit", nullptr)) DestroyWindow(view);
+    return TRUE;
+}
+
 void Show(NativeWindow& window, bool centreOnScreen, int command) {
     if (centreOnScreen) CentreOnScreen(window);
     ShowWindow(window.hwnd, command);
@@ -84,6 +89,8 @@ void Show(NativeWindow& window, bool centreOnScreen, int command) {
 }
 
 }  // namespace
+
+void DestroyViewsBehindTheirForms() noexcept { EnumThreadWindows(GetCurrentThreadId(), DestroyView, 0); }
 
 void DestroyNativeWindow(NativeWindow* window) noexcept {
     if (!window) return;
@@ -161,7 +168,8 @@ void SetCaption(NativeWindow& window, const std::string& caption) {
 }
 
 bool SetEditText(NativeWindow& window, const std::string& text) {
-    const std::wstring wide = Widen(text);
+    // The edit control breaks lines only at CR LF.
+    const std::wstring wide = Widen(AdjustLineBreaks(text));
     if (faults::RefuseText()) return false;
     return SendMessageW(window.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())) != FALSE;
 }

@@ -14,6 +14,9 @@ namespace {
 
 using fake_desktop::Desktop;
 
+constexpr backend::Color black{backend::Color::System::None, 0, 0, 0};
+constexpr backend::Color aqua{backend::Color::System::None, 0, 255, 255};
+
 std::string FormDescription() {
     std::ifstream in(MURKLE_FORM_DESCRIPTION, std::ios::binary);
     std::stringstream text;
@@ -57,7 +60,7 @@ TEST_F(MainForm, IsBuiltAsItsDescriptionSaysThenSizedTo320By240) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->form.className, "TForm1");
     EXPECT_EQ(window->form.caption, "murkle");
-    EXPECT_EQ(window->form.color, clBlack);
+    EXPECT_EQ(window->form.color, black);
     EXPECT_FALSE(window->form.sizeable);
     EXPECT_TRUE(window->form.systemMenu && window->form.minimizeBox && window->form.maximizeBox);
     EXPECT_EQ(window->form.clientWidth, 278) << "the stored size comes first";
@@ -72,11 +75,12 @@ TEST_F(MainForm, IsBuiltAsItsDescriptionSaysThenSizedTo320By240) {
     EXPECT_EQ(edit->bounds.height, 240);
     EXPECT_FALSE(edit->edit.border);
     EXPECT_FALSE(edit->edit.clientEdge);
-    EXPECT_EQ(edit->edit.color, clBlack);
-    EXPECT_EQ(edit->edit.textColor, clAqua);
+    EXPECT_EQ(edit->edit.color, black);
+    EXPECT_EQ(edit->edit.textColor, aqua);
     EXPECT_EQ(edit->edit.font.name, "Consolas");
-    EXPECT_EQ(edit->edit.font.height, -19);
-    EXPECT_EQ(edit->edit.font.charset, 0);
+    EXPECT_EQ(edit->edit.font.height, 19);
+    EXPECT_EQ(edit->edit.font.measure, backend::Font::Measure::Character) << "the em, without internal leading";
+    EXPECT_EQ(edit->edit.font.charset, backend::Font::Charset::Western);
     EXPECT_FALSE(edit->edit.wordWrap);
     EXPECT_FALSE(edit->edit.horizontalScrollBar || edit->edit.verticalScrollBar);
     EXPECT_FALSE(edit->edit.readOnly);
@@ -97,9 +101,8 @@ TEST_F(MainForm, EachTickReplacesTheWholeTextWithANewFrame) {
     std::srand(7);
     fake_desktop::Tick();
     std::srand(7);
-    const std::string expected = AdjustLineBreaks(BuildNoiseFrame());
-    EXPECT_EQ(edit->edit.text, expected);
-    EXPECT_EQ(edit->edit.text.size(), 680u) << "each line feed is a CR LF in the view";
+    const std::string expected = BuildNoiseFrame();
+    EXPECT_EQ(edit->edit.text, expected) << "the frame as it is; the backend makes its line breaks";
 
     fake_desktop::Tick();
     EXPECT_NE(edit->edit.text, expected);
@@ -147,8 +150,8 @@ TEST_F(MainForm, ScalesTheViewsFontToTheDisplaysDigitHeightButNotTheClientArea) 
         int measuredHeight;  // of the form's font, when "0" is measured
         int fontHeight;      // of the view
     } cases[] = {
-        {96, 12, -12, -19},  {96, 15, -12, -24},  {96, 13, -12, -21}, {96, 24, -12, -38}, {96, 9, -12, -14},
-        {120, 15, -15, -24}, {144, 18, -18, -29}, {144, 12, -18, -19}, {72, 9, -9, -14},
+        {96, 12, 12, 19},  {96, 15, 12, 24},  {96, 13, 12, 21}, {96, 24, 12, 38}, {96, 9, 12, 14},
+        {120, 15, 15, 24}, {144, 18, 18, 29}, {144, 12, 18, 19}, {72, 9, 9, 14},
     };
     for (const auto& c : cases) {
         Desktop().pixelsPerInch = c.pixelsPerInch;
@@ -159,10 +162,12 @@ TEST_F(MainForm, ScalesTheViewsFontToTheDisplaysDigitHeightButNotTheClientArea) 
         ASSERT_EQ(Desktop().measured.size(), 1u) << label;
         EXPECT_EQ(Desktop().measured[0].height, c.measuredHeight) << label;
         EXPECT_EQ(Desktop().measured[0].name, "ＭＳ Ｐゴシック") << label;
-        EXPECT_EQ(Desktop().measured[0].charset, 128) << label;
+        EXPECT_EQ(Desktop().measured[0].measure, backend::Font::Measure::Character) << label;
+        EXPECT_EQ(Desktop().measured[0].charset, backend::Font::Charset::Japanese) << label;
         backend::NativeWindow* window = WindowOfKind(backend::NativeWindow::Kind::Form);
         backend::NativeWindow* edit = WindowOfKind(backend::NativeWindow::Kind::Edit);
         EXPECT_EQ(edit->edit.font.height, c.fontHeight) << label;
+        EXPECT_EQ(edit->edit.font.measure, backend::Font::Measure::Character) << label;
         EXPECT_EQ(window->clientWidth, 320) << label;
         EXPECT_EQ(window->clientHeight, 240) << label;
         EXPECT_EQ(edit->bounds.width, 320) << label;
@@ -238,7 +243,7 @@ TEST_F(MainForm, AViewWhoseWindowWasLostIsMadeAgainForTheNextFrame) {
     form->Memo1->Lines->SetText("next\nframe");
     backend::NativeWindow* again = WindowOfKind(backend::NativeWindow::Kind::Edit);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->edit.text, "next\r\nframe");
+    EXPECT_EQ(again->edit.text, "next\nframe");
     EXPECT_EQ(again->edit.font.name, "Consolas") << "made from the stored properties";
     EXPECT_EQ(again->bounds.width, 320);
     EXPECT_EQ(again->bounds.height, 240);

@@ -66,6 +66,8 @@ TEST_F(FormReader, FailuresNameComponentAndProperty) {
         {"  Font.Style = [fsBlinking]\n", "Probe->Font.Style の読み込み中のエラー : プロパティ値が無効です"},
         {"  Font.Pitch = fpWobbly\n", "Probe->Font.Pitch の読み込み中のエラー : プロパティ値が無効です"},
         {"  ClientWidth = 99999999999\n", "Probe->ClientWidth の読み込み中のエラー : プロパティ値が無効です"},
+        // A system colour the layer has no role for (COLOR_BTNTEXT).
+        {"  Color = -16777198\n", "Probe->Color の読み込み中のエラー : プロパティ値が無効です"},
         {"  object Memo: TMemo\n    Font.Size = 9\n  end\n",
          "Memo->Font.Size の読み込み中のエラー : プロパティ Font.Size は存在しません"},
         {"  object Memo: TButton\n  end\n", "Memo の読み込み中のエラー : クラス TButton が見つかりません"},
@@ -91,6 +93,41 @@ TEST_F(FormReader, FailuresNameComponentAndProperty) {
             EXPECT_EQ(e.Message(), c.message) << c.body;
         }
         EXPECT_TRUE(Desktop().windows.empty()) << c.body;
+    }
+}
+
+TEST_F(FormReader, ColoursCharsetsAndHeightsReachTheDesktopInTheLayersOwnTerms) {
+    using C = backend::Color;
+    using F = backend::Font;
+    const struct {
+        const char* memo;
+        C color, textColor;
+        int height;
+        F::Measure measure;
+        F::Charset charset;
+    } cases[] = {
+        {"Color = clAqua\n    Font.Color = clBlack\n    Font.Height = -19\n    Font.Charset = ANSI_CHARSET",
+         {C::System::None, 0, 255, 255}, {C::System::None, 0, 0, 0}, 19, F::Measure::Character, F::Charset::Western},
+        {"Color = 66051\n    Font.Color = clWindowText\n    Font.Height = 16\n    Font.Charset = SHIFTJIS_CHARSET",
+         {C::System::None, 3, 2, 1}, {C::System::WindowText}, 16, F::Measure::Cell, F::Charset::Japanese},
+        {"Color = clBtnFace\n    Font.Color = clRed\n    Font.Height = 0\n    Font.Charset = 77",
+         {C::System::ButtonFace}, {C::System::None, 255, 0, 0}, 0, F::Measure::Cell, F::Charset::Default},
+        {"Font.Charset = RUSSIAN_CHARSET\n    Font.Height = -1",
+         {C::System::WindowBackground}, {C::System::WindowText}, 1, F::Measure::Character, F::Charset::Cyrillic},
+        {"Font.Height = -2147483648", {C::System::WindowBackground}, {C::System::WindowText}, 2147483647,
+         F::Measure::Character, F::Charset::Default},
+    };
+    for (const auto& c : cases) {
+        Describe(std::string("  object Memo: TMemo\n    ParentFont = False\n    ") + c.memo +
+                 "\n  end\n  object Ticker: TTimer\n  end\n");
+        TProbeForm form(nullptr);
+        ASSERT_EQ(Desktop().windows.size(), 2u) << c.memo;
+        const backend::EditParams& edit = Desktop().windows[1]->edit;
+        EXPECT_EQ(edit.color, c.color) << c.memo;
+        EXPECT_EQ(edit.textColor, c.textColor) << c.memo;
+        EXPECT_EQ(edit.font.height, c.height) << c.memo;
+        EXPECT_EQ(edit.font.measure, c.measure) << c.memo;
+        EXPECT_EQ(edit.font.charset, c.charset) << c.memo;
     }
 }
 
@@ -125,7 +162,7 @@ TEST_F(FormReader, ADensityOfNoneIsNotScaledFrom) {
                  "  object Memo: TMemo\n  end\n  object Ticker: TTimer\n  end\n");
         TProbeForm form(nullptr);
         ASSERT_EQ(Desktop().measured.size(), 1u) << density;
-        EXPECT_EQ(Desktop().measured[0].height, -12) << density;
+        EXPECT_EQ(Desktop().measured[0].height, 12) << density;
         Desktop().measured.clear();
     }
 }

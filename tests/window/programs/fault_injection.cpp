@@ -10,8 +10,8 @@
 //   show           showing the main window for the first time fails
 //   view-lost      the text view's window is destroyed behind the form's
 //                  back just before the second tick
-#include <windows.h>
-
+//
+// The same modes on every desktop: nothing here knows which one it is.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -34,12 +34,6 @@ bool Is(const char* name) { return std::strcmp(Fault(), name) == 0; }
 int ticks = 0;
 std::atomic<bool> failNextAllocation{false};
 
-// Destroys the edit control of each of this thread's top-level windows.
-BOOL CALLBACK DestroyViews(HWND window, LPARAM) noexcept {
-    if (HWND view = FindWindowExW(window, nullptr, L"Edit", nullptr)) DestroyWindow(view);
-    return TRUE;
-}
-
 }  // namespace
 
 namespace backend::faults {
@@ -56,11 +50,11 @@ void BeforeShow() {
     if (Is("show")) throw EOutOfResources(messages::WindowNotShown);
 }
 
-void BeforeTick() noexcept {
+TickFault BeforeTick() noexcept {
     ++ticks;
     // The tick's first allocation is the frame's own.
     if (Is("memory-once") && ticks == 2) failNextAllocation = true;
-    if (Is("view-lost") && ticks == 2) EnumThreadWindows(GetCurrentThreadId(), DestroyViews, 0);
+    return Is("view-lost") && ticks == 2 ? TickFault::LoseViews : TickFault::None;
 }
 
 }  // namespace backend::faults

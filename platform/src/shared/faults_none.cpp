@@ -6,6 +6,6 @@ bool RefuseTimer() noexcept { return false; }
 bool RefuseText() noexcept { return false; }
 void BeforeCreateForm() {}
 void BeforeShow() {}
-void BeforeTick() noexcept {}
+TickFault BeforeTick() noexcept { return TickFault::None; }
 
 }  // namespace backend::faults

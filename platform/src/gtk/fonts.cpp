@@ -1,0 +1,182 @@
+// Faces, sizes and colours on GTK, measuring text, and the screen's density.
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <string_view>
+
+#include "gtk.hpp"
+
+namespace backend {
+
+namespace {
+
+bool SameFace(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The installed family of that name, as fontconfig spells it, or empty.
+// Asked of fontconfig one name at a time: listing every family first costs
+// more than the window takes to appear.
+std::string Installed(std::string_view face) {
+    if (face.empty()) return {};
+    const std::string name(face);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::string found;
+    // A font may list several names for its family (梅Pゴシック beside Ume P Gothic).
+    for (int i = 0; fonts && i < fonts->nfont && found.empty(); ++i) {
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+            if (SameFace(reinterpret_cast<const char*>(family), face)) {
+                found = reinterpret_cast<const char*>(family);
+                break;
+            }
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    return found;
+}
+
+// Faces that form descriptions name, and free faces of near metrics to put
+// in their place. fontconfig knows none of the Windows faces, and without
+// these would set the Japanese ones in DejaVu Sans, whose "0" is so much
+// taller that the form would rescale its controls.
+struct StandIns {
+    std::string_view face;
+    std::string_view first, second;
+};
+constexpr StandIns standIns[] = {
+    {"Consolas", "Inconsolata", ""},
+    {"ＭＳ Ｐゴシック", "Ume P Gothic", "VL PGothic"},
+    {"ＭＳ ゴシック", "Ume Gothic", "VL Gothic"},
+    {"ＭＳ Ｐ明朝", "Ume P Mincho", ""},
+    {"ＭＳ 明朝", "Ume Mincho", ""},
+    {"Courier New", "Liberation Mono", ""},
+    {"Arial", "Liberation Sans", ""},
+    {"Times New Roman", "Liberation Serif", ""},
+};
+
+// The installed family to set `font` in: its own face, a stand-in, or
+// fontconfig's generic family for its pitch.
+std::string Family(const Font& font) {
+    if (std::string own = Installed(font.name); !own.empty()) return own;
+    for (const StandIns& known : standIns) {
+        if (!SameFace(known.face, font.name)) continue;
+        for (std::string_view standIn : {known.first, known.second})
+            if (std::string installed = Installed(standIn); !installed.empty()) return installed;
+    }
+    return font.pitch == Font::Pitch::Fixed ? "monospace" : "sans-serif";
+}
+
+struct ContextDeleter {
+    void operator()(PangoContext* context) const noexcept { g_object_unref(context); }
+};
+using ContextPtr = std::unique_ptr<PangoContext, ContextDeleter>;
+
+// A Pango context of the screen (its density, its font settings), without metric hinting.
+ContextPtr ScreenContext() {
+    ContextPtr context(gdk_pango_context_get());
+    const FontOptionsPtr options = UnhintedMetrics();
+    pango_cairo_context_set_font_options(context.get(), options.get());
+    return context;
+}
+
+// The em size, in Pango units, that gives `font` a cell of font.height pixels.
+int EmForCell(const Font& font, PangoFontDescription* description) {
+    pango_font_description_set_absolute_size(description, font.height * PANGO_SCALE);
+    const ContextPtr context = ScreenContext();
+    PangoFontMetrics* metrics = pango_context_get_metrics(context.get(), description, nullptr);
+    const int cell = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
+    pango_font_metrics_unref(metrics);
+    if (cell <= 0) return font.height * PANGO_SCALE;
+    return static_cast<int>(std::lround(static_cast<double>(font.height) * PANGO_SCALE * font.height * PANGO_SCALE / cell));
+}
+
+// The em size in pixels that the font is set in, or 0 for the desktop's default.
+double EmPixels(const Font& font) {
+    if (font.height <= 0) return 0;
+    if (font.measure == Font::Measure::Character) return font.height;
+    const FontDescriptionPtr description(pango_font_description_new());
+    pango_font_description_set_family(description.get(), Family(font).c_str());
+    return static_cast<double>(EmForCell(font, description.get())) / PANGO_SCALE;
+}
+
+// `text` quoted for CSS.
+std::string CssString(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        if (c == '\n' || c == '\r') continue;
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+}  // namespace
+
+FontOptionsPtr UnhintedMetrics() {
+    FontOptionsPtr options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    return options;
+}
+
+FontDescriptionPtr MakeFontDescription(const Font& font) {
+    FontDescriptionPtr description(pango_font_description_new());
+    pango_font_description_set_family(description.get(), Family(font).c_str());
+    if (const double em = EmPixels(font); em > 0)
+        pango_font_description_set_absolute_size(description.get(), em * PANGO_SCALE);
+    pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description.get(), font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return description;
+}
+
+std::string FontCss(const Font& font) {
+    std::string css = "font-family: " + CssString(Family(font)) + ";";
+    if (const double em = EmPixels(font); em > 0) {
+        char size[G_ASCII_DTOSTR_BUF_SIZE];
+        css += std::string(" font-size: ") + g_ascii_dtostr(size, sizeof size, em) + "px;";
+    }
+    css += font.bold ? " font-weight: bold;" : " font-weight: normal;";
+    css += font.italic ? " font-style: italic;" : " font-style: normal;";
+    if (font.underline || font.strikeOut)
+        css += std::string(" text-decoration-line:") + (font.underline ? " underline" : "") +
+               (font.strikeOut ? " line-through" : "") + ";";
+    return css;
+}
+
+std::string ColorCss(const Color& color) {
+    if (color.system != Color::System::None) return {};
+    return "rgb(" + std::to_string(color.red) + "," + std::to_string(color.green) + "," +
+           std::to_string(color.blue) + ")";
+}
+
+void AddStyle(GtkWidget* widget, const std::string& css) {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), static_cast<gssize>(css.size()), nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);  // the style context keeps it
+}
+
+int MeasureTextHeight(const Font& font, const std::string& text) {
+    const ContextPtr context = ScreenContext();
+    PangoLayout* layout = pango_layout_new(context.get());
+    const FontDescriptionPtr description = MakeFontDescription(font);
+    pango_layout_set_font_description(layout, description.get());
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return height;
+}
+
+int ScreenPixelsPerInch() {
+    // Xft.dpi where it is set, as GTK sets its text by it; 96 where not.
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    return resolution > 0 ? static_cast<int>(std::lround(resolution)) : 96;
+}
+
+}  // namespace backend

@@ -1,0 +1,84 @@
+// What the GTK 3 files of the backend share. Only this folder includes <gtk/gtk.h>.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend.hpp"
+
+namespace backend {
+
+struct NativeWindow {
+    enum class Kind { Form, Edit };
+
+    Kind kind = Kind::Form;
+    WindowEvents* events = nullptr;  // null once the owner has let go
+    // A form: its GtkWindow, and the GtkFixed its controls sit on, which is
+    // the client area. An edit control: the scrolled window that frames it,
+    // and the text view itself.
+    GtkWidget* outer = nullptr;
+    GtkWidget* inner = nullptr;
+    int clientWidth = 0, clientHeight = 0;  // as the layer last set them, or the desktop gave
+    bool centrePending = false;  // the form waits for its frame to be centred once
+    bool wantReturns = true;
+    int maxLength = 0;
+    bool settingText = false;  // the program, not the user, is replacing the text
+};
+
+struct Session {
+    ApplicationEvents* application = nullptr;
+    std::vector<std::pair<TimerEvents*, GSource*>> timers;  // running
+    std::vector<guint> signalSources;
+    std::vector<GtkWidget*> openBoxes;  // the error boxes now running, oldest first
+    GtkWidget* mainWindow = nullptr;    // the first form shown, which the boxes stand over
+    bool quitPosted = false;  // for the loop: the next turn ends it
+    bool ending = false;      // the application ends: no more boxes
+};
+
+// The session now running, or null.
+Session* CurrentSession() noexcept;
+
+// Hands the exception in flight to the application, or drops it when there is
+// no session to report it. For catch blocks at the edge of GTK's callbacks.
+void ReportFailure() noexcept;
+
+// Runs `body` so that nothing leaves it: every callback from GLib and GTK
+// goes through here, since an exception must never unwind through their C frames.
+template <class Body>
+void Guarded(Body&& body) noexcept {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        ReportFailure();
+    }
+}
+
+// Font descriptions as Pango needs them, and the options that keep its line
+// heights nearest to the desktop's cell heights elsewhere: no metric hinting.
+struct FontDescriptionDeleter {
+    void operator()(PangoFontDescription* description) const noexcept { pango_font_description_free(description); }
+};
+using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescriptionDeleter>;
+
+struct FontOptionsDeleter {
+    void operator()(cairo_font_options_t* options) const noexcept { cairo_font_options_destroy(options); }
+};
+using FontOptionsPtr = std::unique_ptr<cairo_font_options_t, FontOptionsDeleter>;
+
+FontOptionsPtr UnhintedMetrics();
+FontDescriptionPtr MakeFontDescription(const Font& font);
+// The CSS declarations that set `font` on a widget.
+std::string FontCss(const Font& font);
+// A CSS colour, or empty for a colour of the desktop's own (the theme's).
+std::string ColorCss(const Color& color);
+// Gives `widget` a style of its own, over the theme's.
+void AddStyle(GtkWidget* widget, const std::string& css);
+
+// For test builds: destroys every text view's widget behind its form's back.
+void DestroyViewsBehindTheirForms() noexcept;
+
+}  // namespace backend

@@ -1,0 +1,201 @@
+// The application's session with GTK: start-up, the loop, timers, signals,
+// the stored form descriptions.
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "faults.hpp"
+#include "messages.hpp"
+#include "sysutils.hpp"
+#include "gtk.hpp"
+
+namespace backend {
+
+namespace {
+
+Session* current = nullptr;
+
+// The end of the user's session (SIGHUP) or a request to end (SIGTERM, as
+// `kill` and a session manager send): the program ends, even over an open box.
+gboolean OnEndSignal(gpointer data) {
+    auto* session = static_cast<Session*>(data);
+    Guarded([&] { session->application->SessionEnding(); });
+    return G_SOURCE_CONTINUE;
+}
+
+// Ctrl+C in the terminal that started the program: as a click on the close button.
+gboolean OnInterrupt(gpointer data) {
+    auto* session = static_cast<Session*>(data);
+    Guarded([&] { session->application->CloseRequested(); });
+    return G_SOURCE_CONTINUE;
+}
+
+// What a timer's source carries; it goes with the source.
+struct Tick {
+    TimerEvents* timer;
+    gint64 intervalUs;
+};
+
+void ForgetTick(gpointer data) { delete static_cast<Tick*>(data); }
+
+gboolean OnTimer(gpointer data) {
+    const Tick tick = *static_cast<Tick*>(data);
+    // GLib sets a timeout's next expiry once its callback returns. A tick
+    // that opens an error box returns only when the box is closed, and
+    // until then the source would stay due and fire again at once, over and
+    // over: set the next expiry now.
+    if (GSource* source = g_main_current_source())
+        g_source_set_ready_time(source, g_get_monotonic_time() + tick.intervalUs);
+    Guarded([&] {
+        if (faults::BeforeTick() == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
+        tick.timer->Fired();
+    });
+    return G_SOURCE_CONTINUE;
+}
+
+// The application's icon, which the executable carries as MAINICON: on
+// every window of the program, as the desktop shows it.
+void SetIcon() {
+    if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource("/icons/MAINICON", nullptr)) {
+        gtk_window_set_default_icon(icon);
+        g_object_unref(icon);
+    }
+}
+
+struct BytesDeleter {
+    void operator()(GBytes* bytes) const noexcept { g_bytes_unref(bytes); }
+};
+
+}  // namespace
+
+Session* CurrentSession() noexcept { return current; }
+
+void ReportFailure() noexcept {
+    if (current) current->application->Failed(std::current_exception());
+}
+
+SessionPtr StartSession(ApplicationEvents& application, const std::string& title) {
+    // No arguments: the program takes no options, GTK's included.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        // No box can be shown without a display; say so where the user
+        // started the program, and fail rather than report success.
+        const char* display = std::getenv("DISPLAY");
+        const std::string line = Format(messages::NoDisplay, {display ? display : ""});
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), line.c_str());
+        std::exit(EXIT_FAILURE);
+    }
+    g_set_prgname(title.c_str());
+    auto session = std::make_unique<Session>();
+    session->application = &application;
+    session->signalSources = {
+        g_unix_signal_add(SIGTERM, OnEndSignal, session.get()),
+        g_unix_signal_add(SIGHUP, OnEndSignal, session.get()),
+        g_unix_signal_add(SIGINT, OnInterrupt, session.get()),
+    };
+    SetIcon();
+    current = session.get();
+    return SessionPtr(session.release());
+}
+
+void DestroySession(Session* session) noexcept {
+    if (!session) return;
+    for (auto& [timer, source] : session->timers) {
+        g_source_destroy(source);
+        g_source_unref(source);
+    }
+    for (guint source : session->signalSources) g_source_remove(source);
+    if (current == session) current = nullptr;
+    delete session;  // made by StartSession, owned by its SessionPtr until now
+}
+
+std::string ExecutableTitle() {
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0) return {};
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t extension = name.rfind('.');
+    if (extension != std::string::npos && extension > 0) name.erase(extension);
+    // File names are bytes; the title is text.
+    gchar* valid = g_utf8_make_valid(name.c_str(), static_cast<gssize>(name.size()));
+    std::string title = valid;
+    g_free(valid);
+    return title;
+}
+
+bool HandleMessage() {
+    Session* session = current;
+    if (session && std::exchange(session->quitPosted, false)) return false;
+    // Blocks while nothing is due.
+    g_main_context_iteration(nullptr, TRUE);
+    return !(session && std::exchange(session->quitPosted, false));
+}
+
+void PostQuit() {
+    Session* session = current;
+    if (!session) return;
+    session->quitPosted = true;
+    session->ending = true;
+    // Each open box runs a loop of its own on the stack above the
+    // application's: answered, they return to it, newest first.
+    for (GtkWidget* box : session->openBoxes) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NONE);
+    g_main_context_wakeup(nullptr);
+}
+
+std::string_view FindFormResource(const std::string& name) {
+    // Kept for the life of the process, as the resources of an executable are.
+    static std::vector<std::unique_ptr<GBytes, BytesDeleter>> found;
+    // Resource names are upper case, and found whatever the case asked for.
+    std::string path = name;
+    for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    path.insert(0, "/forms/");
+    GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (!bytes) return {};
+    found.emplace_back(bytes);
+    gsize size = 0;
+    const void* data = g_bytes_get_data(bytes, &size);
+    return {static_cast<const char*>(data), size};
+}
+
+bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
+    Session* session = current;
+    if (!session || faults::RefuseTimer()) return false;
+    StopTimer(timer);
+    session->timers.reserve(session->timers.size() + 1);  // nothing can fail once the source runs
+    auto tick = std::make_unique<Tick>(Tick{&timer, static_cast<gint64>(intervalMs) * 1000});
+    GSource* source = g_timeout_source_new(intervalMs);
+    // GLib holds back a source while it dispatches; a tick that opens an
+    // error box would then stop the noise under the box until it is closed.
+    g_source_set_can_recurse(source, TRUE);
+    g_source_set_callback(source, OnTimer, tick.release(), ForgetTick);
+    if (g_source_attach(source, nullptr) == 0) {
+        g_source_unref(source);
+        return false;
+    }
+    session->timers.emplace_back(&timer, source);
+    return true;
+}
+
+void StopTimer(TimerEvents& timer) noexcept {
+    Session* session = current;
+    if (!session) return;
+    auto& timers = session->timers;
+    const auto found = std::find_if(timers.begin(), timers.end(), [&](const auto& t) { return t.first == &timer; });
+    if (found == timers.end()) return;
+    g_source_destroy(found->second);
+    g_source_unref(found->second);
+    timers.erase(found);
+}
+
+}  // namespace backend

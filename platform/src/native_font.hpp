@@ -1,6 +1,0 @@
-#pragma once
-
-#include "backend.hpp"
-#include "controls.hpp"
-
-backend::Font NativeFont(const TFont& font);

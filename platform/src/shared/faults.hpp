@@ -1,0 +1,20 @@
+// Where a test build of the program makes the desktop fail on purpose. Every
+// backend asks these at the same points; the shipped program links answers
+// that never fail (faults_none.cpp).
+#pragma once
+
+namespace backend::faults {
+
+// What a timer tick does to the desktop before the timer's event runs.
+enum class TickFault {
+    None,
+    LoseViews,  // the backend destroys every text view's native window behind its form's back
+};
+
+bool RefuseTimer() noexcept;
+bool RefuseText() noexcept;
+void BeforeCreateForm();  // may throw
+void BeforeShow();        // may throw
+TickFault BeforeTick() noexcept;
+
+}  // namespace backend::faults

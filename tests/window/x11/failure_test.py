@@ -1,0 +1,123 @@
+"""Test builds of the program that fail on purpose (fault_injection.cpp): each
+failure reaches the user in an error box, and nothing else is lost."""
+
+import os
+import shutil
+import signal
+import tempfile
+import unittest
+
+from probe import (FAULTS_EXE, FRAMES, ProgramTest, active_window, box_buttons, box_message, dismiss,
+                   failure_cases, frame_number, send_delete_window, text_of, transient_for, wait_for, window_name)
+
+
+class Failure(ProgramTest):
+    def expect_error_box(self, program, message, title="murkle_faults", box=None):
+        """One box: the message, OK alone, the application's title; returns its accessible."""
+        box = box or program.wait_for_box()
+        self.assertIsNotNone(box, "no error box")
+        self.assertEqual(window_name(box), title)
+        alert = wait_for(lambda: (program.alerts() or [None])[-1])
+        self.assertIsNotNone(alert, "the box is not an alert")
+        self.assertEqual(box_message(alert), message)
+        self.assertEqual(box_buttons(alert), ["OK"])
+        return box, alert
+
+    def test_AFailureAtTheEntryShowsOneBoxAndNoWindow(self):
+        for fault, _, message in failure_cases("entry"):
+            with self.subTest(fault=fault):
+                program = self.start(FAULTS_EXE, fault)
+                box, alert = self.expect_error_box(program, message)
+                self.assertIsNone(program.main_window(), "the main window is never shown")
+                self.assertEqual(len(program.boxes()), 1)
+                dismiss(alert)
+                self.assertEqual(program.wait_for_exit(), 0)
+
+    def test_AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox(self):
+        for fault, following, message in failure_cases("tick"):
+            with self.subTest(fault=fault):
+                program = self.start_showing(FAULTS_EXE, fault)
+                box = program.wait_for_box()
+                # Read before the next tick, half a second after the failed one.
+                self.assertEqual(text_of(self.view), FRAMES[0], "the view keeps its text")
+                box, alert = self.expect_error_box(program, message, box=box)
+                self.assertEqual(transient_for(box), self.window, "the box stands over the main window")
+                self.assertTrue(wait_for(lambda: text_of(self.view) == FRAMES[following - 1]),
+                                "the noise goes on under the open box")
+                self.assertTrue(wait_for(lambda: active_window() == box), "the box is on top")
+
+                # While the box is open the main window cannot be closed.
+                send_delete_window(self.window)
+                os.kill(program.pid, signal.SIGINT)
+                self.assertIsNone(program.wait_for_exit(1.5))
+                dismiss(alert)
+                self.assertTrue(wait_for(lambda: not program.boxes()))
+                shown = frame_number(text_of(self.view))
+                self.assertGreater(shown, following, "ticks went on while the box was open")
+                self.assertTrue(wait_for(lambda: frame_number(text_of(self.view)) == shown + 1))
+                self.assertTrue(program.running(), "one failure, one box")
+                send_delete_window(self.window)
+                self.assertEqual(program.wait_for_exit(), 0)
+
+    def test_ARecurringFailureStacksBoxesThatCloseNewestFirst(self):
+        program = self.start_showing(FAULTS_EXE, "text-always")
+        self.assertTrue(wait_for(lambda: len(program.boxes()) >= 3, 10))
+        for box in program.boxes():
+            self.assertEqual(transient_for(box), self.window, "over the main window, not over each other")
+        # Dismiss the newest as fast as they come, down to none.
+        dismissed = 0
+        for _ in range(200):
+            alerts = program.alerts()
+            if not alerts:
+                break
+            dismiss(alerts[-1])
+            dismissed += 1
+        self.assertEqual(program.boxes(), [])
+        self.assertGreaterEqual(dismissed, 3)
+        self.assertTrue(program.running())
+
+    def test_BoxesStackOnlyUpToABoundAndTheProgramLivesOn(self):
+        bound = 32
+        program = self.start(FAULTS_EXE, "text-always")
+        self.assertTrue(wait_for(lambda: len(program.boxes()) >= bound, 60, 0.5))
+        self.assertFalse(wait_for(lambda: len(program.boxes()) > bound, 3, 0.5))
+        self.assertTrue(program.running())
+        newest = program.boxes()[-1]
+        dismiss(program.alerts()[-1])
+        self.assertTrue(wait_for(lambda: newest not in program.boxes()))
+        self.assertTrue(wait_for(lambda: len(program.boxes()) == bound, 5), "the next failure is shown again")
+
+    def test_TheEndOfTheSessionEndsTheProgramOverAnOpenBox(self):
+        for sent in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sent.name):
+                program = self.start_showing(FAULTS_EXE, "text-always")
+                self.assertTrue(wait_for(lambda: len(program.boxes()) >= 2, 10))
+                os.kill(program.pid, sent)
+                self.assertEqual(program.wait_for_exit(), 0)
+
+    def test_TheBoxIsTitledAfterTheExecutablesName(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        copy = os.path.join(folder, "ノイズ copy")
+        shutil.copy(FAULTS_EXE, copy)
+        program = self.start(copy, "timer")
+        _, alert = self.expect_error_box(program, failure_cases("entry")[0][2], "ノイズ copy")
+        dismiss(alert)
+        self.assertEqual(program.wait_for_exit(), 0)
+
+    def test_AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick(self):
+        program = self.start_showing(FAULTS_EXE, "view-lost")
+        # The test build destroys the view just before the second tick; that
+        # tick makes it again and shows its frame.
+        again = wait_for(lambda: (lambda v: v if v is not None and text_of(v) == FRAMES[1] else None)(program.view()))
+        self.assertIsNotNone(again, "no view again")
+        self.assertTrue(wait_for(lambda: text_of(again) == FRAMES[2]), "the noise goes on")
+        extents = again.queryComponent().getExtents(0)
+        self.assertEqual((extents.width, extents.height), (320, 240), "made from its stored properties")
+        self.assertEqual(program.boxes(), [], "no failure to report")
+        send_delete_window(self.window)
+        self.assertEqual(program.wait_for_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

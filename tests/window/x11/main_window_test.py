@@ -1,0 +1,161 @@
+"""murkle for Linux on a real X desktop, seen from outside: what the user sees
+and can do with its window."""
+
+import os
+import re
+import signal
+import unittest
+
+import pyatspi
+
+from probe import (FRAMES, ProgramTest, active_window, client_geometry, frame_extents, frame_number,
+                   outer_geometry, pixels, press, run, screen_size, send_delete_window, text_of, type_text,
+                   wait_for, window_name, xprop)
+
+
+class MainWindow(ProgramTest):
+    def setUp(self):
+        self.start_showing()
+
+    def test_HasTheCaptionSizeAndFrameOfAFixedWindow(self):
+        self.assertEqual(window_name(self.window), "murkle")
+        self.assertEqual(client_geometry(self.window)[2:], (320, 240))
+        hints = xprop(self.window, "WM_NORMAL_HINTS")
+        self.assertIn("minimum size: 320 by 240", hints, "the border must not resize")
+        self.assertIn("maximum size: 320 by 240", hints)
+        self.assertNotEqual(frame_extents(self.window), (0, 0, 0, 0), "a frame with a title bar")
+        actions = xprop(self.window, "_NET_WM_ALLOWED_ACTIONS")
+        for allowed in ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"):
+            self.assertIn(allowed, actions)
+        self.assertNotIn("_NET_WM_ACTION_RESIZE", actions)
+        self.assertIn("Icon (32 x 32)", xprop(self.window, "_NET_WM_ICON"), "the application's icon")
+
+        # The view fills the client area, with no bars beside it.
+        left, top, width, height = client_geometry(self.window)
+        extents = self.view.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.assertEqual((extents.x, extents.y, extents.width, extents.height), (left, top, 320, 240))
+        for bar in [c for c in self.view.parent if c is not None and c.getRole() == pyatspi.ROLE_SCROLL_BAR]:
+            self.assertFalse(bar.getState().contains(pyatspi.STATE_SHOWING), "no scroll bars")
+        self.assertTrue(self.view.getState().contains(pyatspi.STATE_EDITABLE))
+        self.assertTrue(self.view.getState().contains(pyatspi.STATE_MULTI_LINE))
+
+    def test_OpensCentredOnThePrimaryScreenAndIsNotCentredAgain(self):
+        screen_width, screen_height = screen_size()
+        # Once the window manager has framed it, the frame is centred.
+        def centred():
+            left, top, width, height = outer_geometry(self.window)
+            return (left, top) == (max(0, (screen_width - width) // 2), max(0, (screen_height - height) // 2))
+        self.assertTrue(wait_for(centred), outer_geometry(self.window))
+
+        # Moved by the user, then minimised and restored: it stays where it was put.
+        run("wmctrl", "-i", "-r", str(self.window), "-e", "0,40,30,-1,-1")
+        self.assertTrue(wait_for(lambda: outer_geometry(self.window)[:2] == (40, 30)), outer_geometry(self.window))
+        run("xdotool", "windowminimize", str(self.window))
+        self.assertTrue(wait_for(lambda: "Iconic" in xprop(self.window, "WM_STATE")))
+        # The noise goes on unseen.
+        first = self.next_text(text_of(self.view))
+        self.assertNotEqual(self.next_text(first), first, "frames go on while minimised")
+        run("wmctrl", "-i", "-a", str(self.window))
+        self.assertTrue(wait_for(lambda: "Normal" in xprop(self.window, "WM_STATE")))
+        # The window manager may still be drawing the restore.
+        self.assertTrue(wait_for(lambda: outer_geometry(self.window)[:2] == (40, 30)), outer_geometry(self.window))
+        self.assertEqual(client_geometry(self.window)[2:], (320, 240))
+
+    def test_ShowsTheGeneratorsFramesInOrderEveryTick(self):
+        # Empty until the first tick, unless that has come already.
+        text = text_of(self.view)
+        if not text:
+            text = self.next_text(text)
+        for frame in range(1, 5):
+            self.assertEqual(frame_number(text), frame)
+            if frame < 4:
+                text = self.next_text(text)
+        self.assertEqual(len(text), 660, "line feeds as they are: no CR")
+        self.assertEqual(self.view.queryText().characterCount, 660)
+
+    def test_TypingEditsTheViewUntilTheNextTickSweepsItAway(self):
+        text = ""
+        for _ in range(3):
+            # Right after a tick, so that the typing lands well before the next.
+            text = self.next_text(text)
+            frame = frame_number(text)
+            self.assertGreater(frame, 0, "not a frame of the sequence")
+            type_text("ab")
+            press("Tab", "Return")
+            typed = "ab\n" + text  # Enter starts a line; Tab is not typed
+            seen = wait_for(lambda: (lambda t: t if t in (typed, FRAMES[frame]) else None)(text_of(self.view)))
+            if seen == FRAMES[frame]:
+                continue  # a tick came first; try again
+            self.assertEqual(seen, typed)
+            self.assertEqual(self.next_text(typed), FRAMES[frame], "the next tick replaces everything")
+            return
+        self.fail("the typing never showed as expected between two ticks")
+
+    def test_TheViewHasTheFocus(self):
+        self.assertTrue(wait_for(lambda: active_window() == self.window))
+        self.assertTrue(wait_for(lambda: self.view.getState().contains(pyatspi.STATE_FOCUSED)))
+
+    def test_PaintsOnlyAquaOnBlack(self):
+        first = self.next_text("")
+        self.assertNotEqual(self.next_text(first), first)  # the second frame, well painted
+        shot = pixels(self.window)
+        self.assertEqual((len(shot[0]), len(shot)), (320, 240))
+        # How far apart neighbouring shades of a channel can be: 1 where
+        # every channel has 8 bits; at 16 bits per pixel blue has 5.
+        depth = int(re.search(r"Depth:\s+(\d+)", run("xwininfo", "-root")).group(1))
+        step = 1 if depth >= 24 else 8
+        black = aqua = 0
+        off_scale = []
+        for y, row in enumerate(shot):
+            for x, (r, g, b) in enumerate(row):
+                black += (r, g, b) == (0, 0, 0)
+                aqua += r < step and g > 255 - step and b > 255 - step
+                # Smoothed edges of glyphs mix the two: no red, as much green
+                # as blue, but for the display's steps. Anything else is the caret.
+                if r >= step or abs(g - b) >= step:
+                    off_scale.append(x)
+        self.assertGreater(black, 320 * 240 // 2)
+        self.assertGreater(aqua, 0)
+        if off_scale:
+            self.assertLessEqual(max(off_scale) - min(off_scale), 2, "off the black-aqua scale beyond a caret")
+
+    def test_SetsTheViewInAFixedPitchFaceShowingAtMostTwelveLines(self):
+        self.next_text("")
+        text = self.view.queryText()
+        attributes = dict(pair.split(":", 1) for pair in text.getDefaultAttributes().split(";") if ":" in pair)
+        installed = run("fc-list", ":", "family")
+        expected = "Consolas" if "Consolas" in installed else "Inconsolata" if "Inconsolata" in installed else None
+        if expected:
+            self.assertEqual(attributes["family-name"], expected)
+        # Every glyph has the same advance, and lines are 19 pixels or more apart.
+        advances = {text.getCharacterExtents(i, pyatspi.DESKTOP_COORDS)[2] for i in range(32)}
+        self.assertEqual(len(advances), 1, advances)
+        first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+        second = text.getCharacterExtents(33, pyatspi.DESKTOP_COORDS)  # start of the second line
+        pitch = second[1] - first[1]
+        self.assertGreaterEqual(pitch, 19)
+        self.assertEqual(240 // pitch, 12, "12 of the 20 lines are visible")
+
+    def test_TheCloseButtonEndsTheProgramWithZero(self):
+        run("wmctrl", "-i", "-c", str(self.window))
+        self.assertEqual(self.program.wait_for_exit(), 0)
+
+    def test_DeleteWindowEndsTheProgramWithZero(self):
+        send_delete_window(self.window)
+        self.assertEqual(self.program.wait_for_exit(), 0)
+
+
+class Signals(ProgramTest):
+    """What `kill`, the end of the session and Ctrl+C in a terminal send."""
+
+    def test_EachEndsTheProgramWithZero(self):
+        for sent in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=sent.name):
+                program = self.start_showing()
+                self.next_text("")
+                os.kill(program.pid, sent)
+                self.assertEqual(program.wait_for_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

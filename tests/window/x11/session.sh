@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs a command on a desktop of its own: a virtual X display, the openbox
+# window manager and a session bus that ends with it (the accessibility bus
+# and registry start on it on demand, and end with it too). So each Linux
+# window test can run beside any other, the Wine ones included.
+#
+#     session.sh [--dpi N] [--no-window-manager] [--screen WxHxD] command...
+set -euo pipefail
+
+dpi=""
+window_manager=1
+screen=${MURKLE_XVFB_SCREEN:-1280x1024x24}
+while [ $# -gt 0 ]; do
+    case $1 in
+    --dpi) dpi=$2; shift 2 ;;
+    --no-window-manager) window_manager=""; shift ;;
+    --screen) screen=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/murkle-x11.XXXXXX")
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number once it listens.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "${pids[0]}" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+    sleep 0.05
+done
+[ -s "$work/display" ] || { echo "session: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE
+# The locale and theme the tests expect whatever the caller's: GTK's own
+# words (the error box's name, its OK button) stay untranslated.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 GTK_THEME=Adwaita GDK_BACKEND=x11
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+
+[ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
+
+if [ -n "$window_manager" ]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    # Managed once the window manager names itself on the root window.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+fi
+
+# The bus and the accessibility registry announce themselves; only the
+# command's own output is of interest.
+status=0
+dbus-run-session -- "$@" \
+    > >(grep --line-buffered -v -e '^SpiRegistry daemon is running') \
+    2> >(grep --line-buffered -v -e 'Failed to set fd limit' -e 'Activating service' -e 'Successfully activated' >&2) ||
+    status=$?
+exit "$status"
