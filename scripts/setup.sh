@@ -23,7 +23,7 @@ packages=(
     nsis unzip
     # murkle for Linux: GTK 3 to build on (glib-compile-resources comes with
     # it); the Japanese face's stand-ins of matching metrics
-    pkg-config libgtk-3-dev libglib2.0-dev-bin fonts-vlgothic fontconfig
+    pkg-config libgtk-3-dev libgtk-3-0 libglib2.0-dev-bin fonts-vlgothic fontconfig
     # its window tests: a window manager, a session bus of their own, the
     # accessibility bus and Debian's Python bindings to probe with, X tools
     # (xrdb sets the density, wmctrl asks the window manager to close)
