@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds the four presets
 # (native, 64-bit and 32-bit Windows, Linux on GTK) and runs every test,
-# native, under Wine and on Linux's own desktop, as one ctest run. Its summary is the last thing printed; the exit
-# status is non-zero if anything failed.
+# native, under Wine and on Linux's own desktop, as one ctest run. Its summary
+# is the last thing printed; the exit status is non-zero if anything failed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$PWD
