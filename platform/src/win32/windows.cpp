@@ -10,7 +10,6 @@ namespace backend {
 
 namespace {
 
-
 Session& RequireSession() {
     Session* session = CurrentSession();
     if (!session) throw EOutOfResources(messages::WindowNotCreated);
