@@ -4,8 +4,11 @@
 #     cmake -DPROGRAMS_DIR=<inner tree> -DPACKAGES_DIR=<out> -DSOURCE_DIR=<repo> -P make-packages.cmake
 #
 # File times inside them come from SOURCE_DATE_EPOCH, or else from the time
-# of the commit the sources are at (or 1980 without a commit), so that two builds of one commit give the
-# same bytes; the zip's DOS times are written in UTC for the same reason.
+# of the commit the sources are at (or 1980 without a commit), so that two
+# builds of one commit give the same bytes; the zip's DOS times are written in
+# UTC for the same reason. The zip also records each file's owner, user and
+# group id, as cpack finds them: cpack runs under fakeroot, where every file
+# belongs to root (0), whoever builds.
 foreach(var PROGRAMS_DIR PACKAGES_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make-packages.cmake: ${var} is not given")
@@ -27,9 +30,16 @@ endif()
 # Only what this run makes is left there.
 file(REMOVE_RECURSE ${PACKAGES_DIR})
 file(MAKE_DIRECTORY ${PACKAGES_DIR})
+find_program(FAKEROOT fakeroot)
+set(as_root "")
+if(FAKEROOT)
+  set(as_root ${FAKEROOT})
+else()
+  message(STATUS "make-packages.cmake: no fakeroot; the zip records the builder's user and group ids")
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch} TZ=UTC
-    ${CMAKE_CPACK_COMMAND} --config ${PROGRAMS_DIR}/CPackConfig.cmake -B ${PACKAGES_DIR}
+    ${as_root} ${CMAKE_CPACK_COMMAND} --config ${PROGRAMS_DIR}/CPackConfig.cmake -B ${PACKAGES_DIR}
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpack failed:\n${output}")

@@ -3,9 +3,10 @@
 # clones at different paths, and compares them byte for byte: murkle.exe for
 # each architecture, and every file scripts/release.sh leaves in
 # build/release/ (the zips, the installers and SHA256SUMS). The second is
-# made in another time zone and under another umask. Exit status 0
-# when all are identical. Uncommitted changes are not in the clones, so they
-# are not checked. The clones are removed afterwards.
+# made as another builder would: in another time zone, under another umask
+# and, when this runs as root, as another user (nobody). Exit status 0 when
+# all are identical. Uncommitted changes are not in the clones, so they are
+# not checked. The clones are removed afterwards.
 #
 #     scripts/check-reproducible.sh
 set -euo pipefail
@@ -23,16 +24,27 @@ first=$(mktemp -d "${TMPDIR:-/tmp}/murkle-a.XXXXXX")
 second=$(mktemp -d "${TMPDIR:-/tmp}/murkle-bb.XXXXXX")
 trap 'rm -rf "$first" "$second"' EXIT
 
-release_in() {
-    local clone=$1
-    echo "making the release in $clone..." >&2
+# Another user: the one a root shell can become; otherwise the same user.
+other_user=()
+if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
+    other_user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+fi
+
+release_in() { # clone [user]
+    local clone=$1 user=${2:-}
+    echo "making the release in $clone${user:+ as $user}..." >&2
     { git clone --quiet --no-checkout "$repo" "$clone" &&
         git -C "$clone" checkout --quiet --detach "$commit" &&
-        bash "$clone/scripts/release.sh"; } >"$clone.log" 2>&1 ||
+        if [ -n "$user" ]; then
+            chown -R "$user:$(id -gn "$user")" "$(dirname "$clone")" &&
+                "${other_user[@]}" env HOME="$(dirname "$clone")" bash "$clone/scripts/release.sh"
+        else
+            bash "$clone/scripts/release.sh"
+        fi; } >"$clone.log" 2>&1 ||
         { cat "$clone.log" >&2; exit 1; }
 }
 release_in "$first/murkle"
-(umask 0077 && TZ=Pacific/Auckland release_in "$second/murkle-clone")
+(umask 0077 && TZ=Pacific/Auckland release_in "$second/murkle-clone" "${other_user:+nobody}")
 
 compare() {
     local what=$1 a=$2 b=$3
