@@ -2,10 +2,10 @@
 // started; the installer's first page; and the installer run silently, as
 // package managers run it: installed, checked, started from the Start menu,
 // installed again and removed, into Program Files and into a folder of the
-// user's own. Each
-// architecture's test runs its own architecture's release, in a Wine prefix
-// of its own (release_session.sh, which also unpacks the zip and passes the
-// folder it went to).
+// user's own, and neither while murkle runs. Each architecture's test runs
+// its own architecture's release, in a Wine prefix of its own
+// (release_session.sh, which also unpacks the zip and passes the folder it
+// went to).
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -236,6 +236,37 @@ TEST_F(Installed, SilentlyIntoProgramFilesStartsFromTheStartMenuReinstallsAndRem
     }
     Uninstall();
     SCOPED_TRACE("uninstalled");
+    EXPECT_FALSE(Exists(defaultFolder));
+    ExpectNothingLeft();
+}
+
+// What cannot be replaced or removed is not skipped and reported done: a
+// silent run stops with status 2 and changes nothing; once murkle is closed
+// both work.
+TEST_F(Installed, WhileMurkleRunsNeitherReinstallingNorRemovingItPretendsToSucceed) {
+    const std::wstring exe = defaultFolder + L"\\murkle.exe";
+    ASSERT_EQ(Install(L"/S"), 0);
+    {
+        ASSERT_TRUE(OpenAsTheShellDoes(shortcut));
+        Running program(exe, L"murkle");
+        ASSERT_NE(program.Window(), nullptr) << "murkle did not start from the Start menu";
+
+        EXPECT_EQ(Install(L"/S"), 2) << "installing again over the running copy";
+        {
+            SCOPED_TRACE("after installing again while it runs");
+            ExpectInstalledIn(defaultFolder);
+        }
+        Uninstall();
+        {
+            SCOPED_TRACE("after removing it while it runs");
+            ExpectInstalledIn(defaultFolder);
+        }
+        EXPECT_EQ(program.CloseAndWait(), 0);
+    }
+    ASSERT_EQ(Install(L"/S"), 0) << "installing again once it is closed";
+    ExpectInstalledIn(defaultFolder);
+    Uninstall();
+    SCOPED_TRACE("uninstalled once it is closed");
     EXPECT_FALSE(Exists(defaultFolder));
     ExpectNothingLeft();
 }
