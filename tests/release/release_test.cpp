@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "probe.hpp"
 #include "user_side.hpp"
@@ -259,6 +260,22 @@ TEST_F(Installed, WhileMurkleRunsNeitherReinstallingNorRemovingItPretendsToSucce
         Uninstall();
         {
             SCOPED_TRACE("after removing it while it runs");
+            ExpectInstalledIn(defaultFolder);
+        }
+        {
+            SCOPED_TRACE("removing it by hand while it runs");
+            // Run in place (_?=), not through the copy of itself it would
+            // otherwise hand over to, so that its window and status are its own.
+            const std::wstring uninstaller = defaultFolder + L"\\uninstall.exe";
+            long status = -1;
+            std::jthread uninstalling([&] { status = Execute(L"\"" + uninstaller + L"\" _?=" + defaultFolder); });
+            Running box(uninstaller, L"murkle Uninstall");
+            ASSERT_NE(box.Window(), nullptr) << "no box from the uninstaller";
+            EXPECT_EQ(probe::BoxMessage(box.Window()),
+                      L"murkle is running from " + defaultFolder + L".\r\n\r\nPlease close it, then choose Retry.");
+            PostMessageW(box.Window(), WM_COMMAND, IDCANCEL, 0);
+            uninstalling.join();
+            EXPECT_EQ(status, 2) << "the uninstaller, cancelled";
             ExpectInstalledIn(defaultFolder);
         }
         EXPECT_EQ(program.CloseAndWait(), 0);
