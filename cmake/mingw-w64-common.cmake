@@ -31,10 +31,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Test executables (and GoogleTest's discovery) run through Wine.
+# Test executables (and GoogleTest's discovery) run through Wine, by way of
+# a launcher that copes with Wine's own failures to start a program.
 find_program(MURKLE_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
 if(MURKLE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${MURKLE_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-emulator.sh)
 else()
   message(WARNING "wine not found: Windows tests cannot run (scripts/setup.sh installs it)")
 endif()

@@ -29,8 +29,9 @@ Program::Program(const Launch& launch) {
     std::wstring commandLine = L"\"" + launch.exe + L"\"";
     const BOOL started = CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                         nullptr, &startup, &info_);
+    const DWORD error = GetLastError();
     SetEnvironmentVariableW(L"MURKLE_FAULT", nullptr);
-    if (!started) throw std::runtime_error("cannot start " + Utf8(launch.exe));
+    if (!started) throw std::runtime_error("cannot start " + Utf8(launch.exe) + " (error " + std::to_string(error) + ")");
 }
 
 Program::~Program() {

@@ -13,6 +13,7 @@ import unittest
 import warnings
 
 import pyatspi
+from gi.repository import GLib
 from Xlib import X, display as xdisplay, protocol
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)  # pyatspi's own use of Atspi
@@ -22,10 +23,19 @@ FAULTS_EXE = os.environ.get("MURKLE_FAULTS_EXE", "")
 
 
 def wait_for(condition, timeout=5.0, step=0.05):
-    """Polls `condition` until it gives something true, or `timeout` seconds pass."""
+    """Polls `condition` until it gives something true, or `timeout` seconds pass.
+
+    An accessible that goes away while the condition reads it (a view being
+    made again, a box closing) raises a GLib error: that poll counts as not
+    yet, and only an error that lasts to the end is raised."""
     end = time.monotonic() + timeout
     while True:
-        result = condition()
+        try:
+            result = condition()
+        except GLib.GError:
+            if time.monotonic() >= end:
+                raise
+            result = None
         if result or time.monotonic() >= end:
             return result
         time.sleep(step)
