@@ -26,10 +26,18 @@ Program::Program(const Launch& launch) {
     }
     // The child inherits our environment, plus the fault to inject.
     SetEnvironmentVariableW(L"MURKLE_FAULT", launch.fault.empty() ? nullptr : launch.fault.c_str());
-    std::wstring commandLine = L"\"" + launch.exe + L"\"";
-    const BOOL started = CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, &startup, &info_);
-    const DWORD error = GetLastError();
+    // Now and then a process Wine creates dies while Wine itself is still
+    // setting it up, before the program's image is even loaded; CreateProcess
+    // then fails with ERROR_INTERNAL_ERROR. Only that is tried again.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+        std::wstring commandLine = L"\"" + launch.exe + L"\"";
+        started = CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &info_);
+        error = started ? 0 : GetLastError();
+        if (error != ERROR_INTERNAL_ERROR) break;
+    }
     SetEnvironmentVariableW(L"MURKLE_FAULT", nullptr);
     if (!started) throw std::runtime_error("cannot start " + Utf8(launch.exe) + " (error " + std::to_string(error) + ")");
 }
