@@ -1,26 +1,48 @@
 #!/usr/bin/env bash
-# How ctest runs a Windows test program: through Wine, as it is.
+# How ctest runs a Windows test program: through Wine, by the loader of the
+# program's own architecture.
+#
+# Debian's `wine` starts the 32-bit loader first when 32-bit Wine is
+# installed, and that hands a 64-bit program to start.exe, which creates it
+# as a second process: twice the start-up, and a second place for Wine to
+# fail. A 64-bit program goes straight to the 64-bit loader instead.
 #
 # Listing a program's tests is the one launch that is retried. GoogleTest's
 # discovery runs it while ctest reads the test files, and one failed listing
 # ends the whole run before any test has run. Now and then Wine fails to
-# start a freshly built program at all: its loader hands the program to
-# start.exe, which says "Application could not be started" and ends with 1,
-# before any of the program's own code has run. That, and only that, is tried
-# again; every other outcome is the program's own.
+# start a program at all: start.exe then says "Application could not be
+# started" and ends with 1, before any of the program's own code has run.
+# That, and only that, is tried again; every other outcome is the program's
+# own.
 set -uo pipefail
+
+wine64_loader=/usr/lib/wine/wine64
+
+# IMAGE_FILE_MACHINE_AMD64 in the PE header that e_lfanew points to.
+is_64_bit_program() {
+    local header_at machine
+    header_at=$(od -An -t u4 -j 60 -N 4 -- "$1" 2>/dev/null | tr -d ' ') || return 1
+    [ -n "$header_at" ] || return 1
+    machine=$(od -An -t x2 -j $((header_at + 4)) -N 2 -- "$1" 2>/dev/null | tr -d ' ') || return 1
+    [ "$machine" = 8664 ]
+}
+
+loader=wine
+if [ -x "$wine64_loader" ] && is_64_bit_program "$1"; then
+    loader=$wine64_loader
+fi
 
 listing=""
 for argument in "$@"; do
     [ "$argument" = --gtest_list_tests ] && listing=1
 done
-[ -n "$listing" ] || exec wine "$@"
+[ -n "$listing" ] || exec "$loader" "$@"
 
 output=$(mktemp "${TMPDIR:-/tmp}/murkle-listing.XXXXXX") || exit 1
 trap 'rm -f "$output"' EXIT
 attempts=3
 for ((attempt = 1; ; attempt++)); do
-    wine "$@" >"$output"
+    "$loader" "$@" >"$output"
     status=$?
     if [ "$status" -ne 1 ] || [ "$attempt" -ge "$attempts" ] ||
             ! grep -q '^Application could not be started' "$output"; then
