@@ -21,9 +21,10 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css,
-        "window { background-color: black; }"
-        "textview { font-family: Inconsolata; font-size: 19px; }"
-        "textview text { background-color: black; color: aqua; }", -1, NULL);
+                                    "window { background-color: black; }"
+                                    "textview { font-family: Inconsolata; font-size: 19px; }"
+                                    "textview text { background-color: black; color: aqua; }",
+                                    -1, NULL);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -28,8 +28,8 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 using namespace std::chrono_literals;
 
 constexpr auto kTick = 500ms;
-constexpr auto kPoll = 1ms;        // fine enough to time startup to a millisecond
-constexpr auto kPatience = 20s;    // how long startup may take before we give up
+constexpr auto kPoll = 1ms;      // fine enough to time startup to a millisecond
+constexpr auto kPatience = 20s;  // how long startup may take before we give up
 
 struct Options {
     std::wstring exe;
@@ -47,10 +47,14 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
         const std::wstring name = argv[i];
         const int value = _wtoi(argv[i + 1]);
         if (value <= 0) return false;
-        if (name == L"--launches") options.launches = value;
-        else if (name == L"--idle-seconds") options.idleSeconds = value;
-        else if (name == L"--ticks") options.ticks = value;
-        else return false;
+        if (name == L"--launches")
+            options.launches = value;
+        else if (name == L"--idle-seconds")
+            options.idleSeconds = value;
+        else if (name == L"--ticks")
+            options.ticks = value;
+        else
+            return false;
     }
     return options.ticks >= 20;
 }

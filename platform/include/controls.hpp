@@ -43,7 +43,7 @@ public:
 class TFont : public TPersistent {
 public:
     AnsiString Name = "ＭＳ Ｐゴシック";
-    int Height = -12;  // negative: character height without internal leading
+    int Height = -12;          // negative: character height without internal leading
     TFontCharset Charset = 1;  // the desktop's default character set
     TColor Color = clWindowText;
     TFontStyles Style = 0;

@@ -33,8 +33,23 @@ struct Font {
     enum class Measure { Character, Cell };
     // The script the text is in, which may steer the choice of a stand-in face.
     enum class Charset {
-        Default, Western, Symbol, Oem, Japanese, Korean, ChineseSimplified, ChineseTraditional,
-        Greek, Turkish, Hebrew, Arabic, Baltic, Cyrillic, Thai, CentralEuropean, Vietnamese,
+        Default,
+        Western,
+        Symbol,
+        Oem,
+        Japanese,
+        Korean,
+        ChineseSimplified,
+        ChineseTraditional,
+        Greek,
+        Turkish,
+        Hebrew,
+        Arabic,
+        Baltic,
+        Cyrillic,
+        Thai,
+        CentralEuropean,
+        Vietnamese,
     };
 
     std::string name;  // UTF-8

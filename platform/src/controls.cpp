@@ -19,10 +19,21 @@ TColor ReadColor(const TPropertyValue& value) {
         return color;
     }
     return value.AsEnum<TColor>({
-        {"clBlack", clBlack},     {"clMaroon", clMaroon},   {"clGreen", clGreen},   {"clNavy", clNavy},
-        {"clGray", clGray},       {"clSilver", clSilver},   {"clRed", clRed},       {"clLime", clLime},
-        {"clBlue", clBlue},       {"clYellow", clYellow},   {"clFuchsia", clFuchsia}, {"clAqua", clAqua},
-        {"clWhite", clWhite},     {"clWindow", clWindow},   {"clWindowText", clWindowText},
+        {"clBlack", clBlack},
+        {"clMaroon", clMaroon},
+        {"clGreen", clGreen},
+        {"clNavy", clNavy},
+        {"clGray", clGray},
+        {"clSilver", clSilver},
+        {"clRed", clRed},
+        {"clLime", clLime},
+        {"clBlue", clBlue},
+        {"clYellow", clYellow},
+        {"clFuchsia", clFuchsia},
+        {"clAqua", clAqua},
+        {"clWhite", clWhite},
+        {"clWindow", clWindow},
+        {"clWindowText", clWindowText},
         {"clBtnFace", clBtnFace},
     });
 }
@@ -34,11 +45,22 @@ TFontCharset ReadCharset(const TPropertyValue& value) {
         return static_cast<TFontCharset>(charset);
     }
     return value.AsEnum<TFontCharset>({
-        {"ANSI_CHARSET", 0},       {"DEFAULT_CHARSET", 1},  {"SYMBOL_CHARSET", 2},  {"SHIFTJIS_CHARSET", 128},
-        {"HANGEUL_CHARSET", 129},  {"GB2312_CHARSET", 134}, {"CHINESEBIG5_CHARSET", 136},
-        {"OEM_CHARSET", 255},      {"GREEK_CHARSET", 161},  {"TURKISH_CHARSET", 162},
-        {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178}, {"BALTIC_CHARSET", 186},
-        {"RUSSIAN_CHARSET", 204},  {"THAI_CHARSET", 222},   {"EASTEUROPE_CHARSET", 238},
+        {"ANSI_CHARSET", 0},
+        {"DEFAULT_CHARSET", 1},
+        {"SYMBOL_CHARSET", 2},
+        {"SHIFTJIS_CHARSET", 128},
+        {"HANGEUL_CHARSET", 129},
+        {"GB2312_CHARSET", 134},
+        {"CHINESEBIG5_CHARSET", 136},
+        {"OEM_CHARSET", 255},
+        {"GREEK_CHARSET", 161},
+        {"TURKISH_CHARSET", 162},
+        {"HEBREW_CHARSET", 177},
+        {"ARABIC_CHARSET", 178},
+        {"BALTIC_CHARSET", 186},
+        {"RUSSIAN_CHARSET", 204},
+        {"THAI_CHARSET", 222},
+        {"EASTEUROPE_CHARSET", 238},
     });
 }
 
@@ -137,8 +159,12 @@ bool TControl::ReadProperty(const AnsiString& name, const TPropertyValue& value,
     } else if (name == "Height") {
         SetBounds(left_, top_, width_, value.AsInteger());
     } else if (name == "Align") {
-        SetAlign(value.AsEnum<TAlign>({{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom},
-                                       {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}}));
+        SetAlign(value.AsEnum<TAlign>({{"alNone", alNone},
+                                       {"alTop", alTop},
+                                       {"alBottom", alBottom},
+                                       {"alLeft", alLeft},
+                                       {"alRight", alRight},
+                                       {"alClient", alClient}}));
     } else if (name == "Color") {
         color_ = ReadColor(value);
     } else if (name == "ParentFont") {

@@ -25,13 +25,13 @@ bool SameClassName(const AnsiString& a, const AnsiString& b) {
 
 class FormApplier {
 public:
-    FormApplier(TComponent& root, const TPublished& published) : root_(root), published_(published), reader_(published) {}
+    FormApplier(TComponent& root, const TPublished& published)
+        : root_(root), published_(published), reader_(published) {}
 
     void Properties(TComponent& component, const FormObject& object) {
         for (const FormProperty& property : object.properties) {
             try {
-                if (!Read(component, property))
-                    throw EReadError(Format(messages::UnknownProperty, {property.name}));
+                if (!Read(component, property)) throw EReadError(Format(messages::UnknownProperty, {property.name}));
             } catch (const EOutOfMemory&) {
                 throw;  // no more to say, and no memory to say it with
             } catch (const Exception& failure) {

@@ -47,13 +47,17 @@ bool TForm::ReadProperty(const AnsiString& name, const TPropertyValue& value, TR
     if (name == "Caption") {
         SetCaption(value.AsString());
     } else if (name == "BorderStyle") {
-        borderStyle_ = value.AsEnum<TFormBorderStyle>({{"bsNone", bsNone}, {"bsSingle", bsSingle},
-                                                       {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
+        borderStyle_ = value.AsEnum<TFormBorderStyle>({{"bsNone", bsNone},
+                                                       {"bsSingle", bsSingle},
+                                                       {"bsSizeable", bsSizeable},
+                                                       {"bsDialog", bsDialog},
                                                        {"bsToolWindow", bsToolWindow},
                                                        {"bsSizeToolWin", bsSizeToolWin}});
     } else if (name == "BorderIcons") {
-        borderIcons_ = value.AsFlags<TBorderIcon>({{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize},
-                                                   {"biMaximize", biMaximize}, {"biHelp", biHelp}});
+        borderIcons_ = value.AsFlags<TBorderIcon>({{"biSystemMenu", biSystemMenu},
+                                                   {"biMinimize", biMinimize},
+                                                   {"biMaximize", biMaximize},
+                                                   {"biHelp", biHelp}});
     } else if (name == "ClientWidth") {
         SetClientWidth(value.AsInteger());
     } else if (name == "ClientHeight") {

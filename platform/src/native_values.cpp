@@ -22,8 +22,8 @@ bool SameFace(std::string_view a, std::string_view b) {
 // proportional face is never pushed onto a fixed-pitch one.
 bool IsMonospaceFace(std::string_view face) {
     constexpr std::string_view faces[] = {
-        "Consolas", "Courier New", "Courier", "Lucida Console", "Cascadia Mono",
-        "ＭＳ ゴシック", "ＭＳ 明朝",  // the Japanese fixed-pitch pair, not their "P" siblings
+        "Consolas",      "Courier New",   "Courier",   "Lucida Console",
+        "Cascadia Mono", "ＭＳ ゴシック", "ＭＳ 明朝",  // the Japanese fixed-pitch pair, not their "P" siblings
     };
     for (std::string_view known : faces)
         if (SameFace(face, known)) return true;
@@ -32,9 +32,12 @@ bool IsMonospaceFace(std::string_view face) {
 
 backend::Font::Pitch NativePitch(const TFont& font) {
     switch (font.Pitch) {
-        case fpFixed: return backend::Font::Pitch::Fixed;
-        case fpVariable: return backend::Font::Pitch::Variable;
-        case fpDefault: break;
+    case fpFixed:
+        return backend::Font::Pitch::Fixed;
+    case fpVariable:
+        return backend::Font::Pitch::Variable;
+    case fpDefault:
+        break;
     }
     return IsMonospaceFace(font.Name) ? backend::Font::Pitch::Fixed : backend::Font::Pitch::Default;
 }
@@ -44,23 +47,40 @@ backend::Font::Pitch NativePitch(const TFont& font) {
 backend::Font::Charset NativeCharset(TFontCharset charset) {
     using C = backend::Font::Charset;
     switch (charset) {
-        case 0: return C::Western;
-        case 2: return C::Symbol;
-        case 128: return C::Japanese;
-        case 129: return C::Korean;
-        case 134: return C::ChineseSimplified;
-        case 136: return C::ChineseTraditional;
-        case 161: return C::Greek;
-        case 162: return C::Turkish;
-        case 163: return C::Vietnamese;
-        case 177: return C::Hebrew;
-        case 178: return C::Arabic;
-        case 186: return C::Baltic;
-        case 204: return C::Cyrillic;
-        case 222: return C::Thai;
-        case 238: return C::CentralEuropean;
-        case 255: return C::Oem;
-        default: return C::Default;
+    case 0:
+        return C::Western;
+    case 2:
+        return C::Symbol;
+    case 128:
+        return C::Japanese;
+    case 129:
+        return C::Korean;
+    case 134:
+        return C::ChineseSimplified;
+    case 136:
+        return C::ChineseTraditional;
+    case 161:
+        return C::Greek;
+    case 162:
+        return C::Turkish;
+    case 163:
+        return C::Vietnamese;
+    case 177:
+        return C::Hebrew;
+    case 178:
+        return C::Arabic;
+    case 186:
+        return C::Baltic;
+    case 204:
+        return C::Cyrillic;
+    case 222:
+        return C::Thai;
+    case 238:
+        return C::CentralEuropean;
+    case 255:
+        return C::Oem;
+    default:
+        return C::Default;
     }
 }
 
@@ -69,18 +89,21 @@ backend::Font::Charset NativeCharset(TFontCharset charset) {
 backend::Color NativeColor(TColor color) {
     using S = backend::Color::System;
     switch (color) {
-        case clWindow: return {S::WindowBackground};
-        case clWindowText: return {S::WindowText};
-        case clBtnFace: return {S::ButtonFace};
-        default: break;
+    case clWindow:
+        return {S::WindowBackground};
+    case clWindowText:
+        return {S::WindowText};
+    case clBtnFace:
+        return {S::ButtonFace};
+    default:
+        break;
     }
     return {S::None, static_cast<std::uint8_t>(color & 0xFF), static_cast<std::uint8_t>(color >> 8 & 0xFF),
             static_cast<std::uint8_t>(color >> 16 & 0xFF)};
 }
 
 bool IsKnownColor(TColor color) {
-    return (color & clSystemColor) != clSystemColor || color == clWindow || color == clWindowText ||
-           color == clBtnFace;
+    return (color & clSystemColor) != clSystemColor || color == clWindow || color == clWindowText || color == clBtnFace;
 }
 
 backend::Font NativeFont(const TFont& font) {
@@ -88,7 +111,7 @@ backend::Font NativeFont(const TFont& font) {
     native.name = font.Name;
     // A negative height counts the character alone, a positive one the whole
     // cell. The most negative int has no positive counterpart: the largest stands in.
-    native.height = font.Height >= 0 ? font.Height
+    native.height = font.Height >= 0                                 ? font.Height
                     : font.Height == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
                                                                      : -font.Height;
     native.measure = font.Height < 0 ? backend::Font::Measure::Character : backend::Font::Measure::Cell;

@@ -6,18 +6,15 @@ namespace {
 
 // Made at start-up, while memory is plentiful, so that reporting its
 // exhaustion never needs any.
-const std::shared_ptr<const AnsiString> outOfMemoryMessage =
-    std::make_shared<const AnsiString>(messages::OutOfMemory);
+const std::shared_ptr<const AnsiString> outOfMemoryMessage = std::make_shared<const AnsiString>(messages::OutOfMemory);
 
 [[noreturn]] void RaiseOutOfMemory() { throw EOutOfMemory(); }
 
 }  // namespace
 
-Exception::Exception(AnsiString message)
-    : message_(std::make_shared<const AnsiString>(std::move(message))) {}
+Exception::Exception(AnsiString message) : message_(std::make_shared<const AnsiString>(std::move(message))) {}
 
-Exception::Exception(std::shared_ptr<const AnsiString> message) noexcept
-    : message_(std::move(message)) {}
+Exception::Exception(std::shared_ptr<const AnsiString> message) noexcept : message_(std::move(message)) {}
 
 EOutOfMemory::EOutOfMemory() noexcept : EHeapException(outOfMemoryMessage) {}
 

@@ -86,15 +86,15 @@ public:
         const double floor = FastestOf("RandFloor");
         const double naive = FastestOf("NaiveFrame");
         if (frame <= 0 || floor <= 0 || naive <= 0) return;  // filtered out
-        std::printf("\nbest CPU time per frame: frame %.2f us, 640 x rand() %.2f us, naive %.2f us\n",
-                    frame, floor, naive);
+        std::printf("\nbest CPU time per frame: frame %.2f us, 640 x rand() %.2f us, naive %.2f us\n", frame, floor,
+                    naive);
         std::printf("frame / floor = %.2f  (target <= 1.2)\n", frame / floor);
         std::printf("naive / frame = %.1f  (target >= 10)\n", naive / frame);
         // Both pay for the same draws; what each adds on top of them is the
         // part the building strategy decides.
         if (frame > floor) {
-            std::printf("time above the floor: frame %.2f us, naive %.2f us (%.0f x)\n", frame - floor,
-                        naive - floor, (naive - floor) / (frame - floor));
+            std::printf("time above the floor: frame %.2f us, naive %.2f us (%.0f x)\n", frame - floor, naive - floor,
+                        (naive - floor) / (frame - floor));
         }
     }
 

@@ -26,8 +26,8 @@ namespace {
 using fake_desktop::Desktop;
 
 [[noreturn]] void Finding(const std::string& what, std::string_view input) {
-    std::fprintf(stderr, "form description fuzz: %s\n-- input (%zu bytes) --\n%.*s\n-- end of input --\n",
-                 what.c_str(), input.size(), static_cast<int>(input.size()), input.data());
+    std::fprintf(stderr, "form description fuzz: %s\n-- input (%zu bytes) --\n%.*s\n-- end of input --\n", what.c_str(),
+                 input.size(), static_cast<int>(input.size()), input.data());
     std::abort();
 }
 
@@ -51,7 +51,10 @@ public:
     // What the program does on a tick, minus the noise: the description
     // decides whether there is a memo to write to.
     void Timer1Timer(TObject*) {
-        if (Memo1) Memo1->Lines->SetText("tick\nt\x01" "ck\r\n");
+        if (Memo1)
+            Memo1->Lines->SetText(
+                "tick\nt\x01"
+                "ck\r\n");
     }
 };
 

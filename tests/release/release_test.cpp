@@ -125,9 +125,10 @@ TEST(Installer, CarriesMurklesIconAndAVersionOfItsOwn) {
 
 TEST(Installer, ShowsMurklesLicenceFirst) {
     ASSERT_TRUE(OpenAsTheShellDoes(MURKLE_SETUP));
-    Running setup(MURKLE_SETUP, std::wstring(L"murkle ") + L"" MURKLE_VERSION_TEXT +
-                                    (k64Bit ? L" (64-bit)" : L" (32-bit)") + L" Setup",
-                  Running::Title::Start);  // and then the page's own caption
+    Running setup(
+        MURKLE_SETUP,
+        std::wstring(L"murkle ") + L"" MURKLE_VERSION_TEXT + (k64Bit ? L" (64-bit)" : L" (32-bit)") + L" Setup",
+        Running::Title::Start);  // and then the page's own caption
     ASSERT_NE(setup.Window(), nullptr) << "no installer window";
     HWND licence = setup.WaitForVisibleDescendant(L"RichEdit");
     ASSERT_NE(licence, nullptr) << "no licence page";
@@ -170,9 +171,9 @@ protected:
 
         const RegistryKey entry(HKEY_LOCAL_MACHINE, kUninstallKey, kOwnView);
         ASSERT_TRUE(entry.Exists()) << "no uninstall entry in the program's own registry view";
-        EXPECT_EQ(entry.ValueNames(), (Names{L"DisplayIcon", L"DisplayName", L"DisplayVersion", L"EstimatedSize",
-                                             L"InstallLocation", L"NoModify", L"NoRepair", L"Publisher",
-                                             L"QuietUninstallString", L"UninstallString"}));
+        EXPECT_EQ(entry.ValueNames(),
+                  (Names{L"DisplayIcon", L"DisplayName", L"DisplayVersion", L"EstimatedSize", L"InstallLocation",
+                         L"NoModify", L"NoRepair", L"Publisher", L"QuietUninstallString", L"UninstallString"}));
         EXPECT_EQ(entry.String(L"DisplayName"), L"murkle");
         EXPECT_EQ(entry.String(L"DisplayVersion"), L"" MURKLE_VERSION_TEXT);
         EXPECT_EQ(entry.String(L"Publisher"), L"the murkle developers");
@@ -293,9 +294,7 @@ TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFileThere) {
     const std::wstring folder = KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"\\My Tools";
     const std::wstring own = folder + L"\\notes.txt";
     CreateDirectoryW(folder.c_str(), nullptr);
-    {
-        std::ofstream(std::filesystem::path(own), std::ios::binary) << "mine\r\n";
-    }
+    { std::ofstream(std::filesystem::path(own), std::ios::binary) << "mine\r\n"; }
     ASSERT_EQ(ReadBytes(own), "mine\r\n");
 
     // /D= comes last and is never quoted, whatever it holds.

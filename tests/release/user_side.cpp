@@ -104,7 +104,8 @@ long ExecuteAndWaitForItsChildren(const std::wstring& commandLine, std::chrono::
     const long result = Finish(process, std::chrono::milliseconds(0));
     bool childrenEnded = true;
     for (HANDLE child : children) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         childrenEnded = Finish(child, std::max(left, std::chrono::milliseconds(0))) != -1 && childrenEnded;
     }
     return childrenEnded ? result : -1;
@@ -138,8 +139,8 @@ std::optional<std::wstring> RegistryKey::String(const wchar_t* name) const {
 
 std::optional<DWORD> RegistryKey::Dword(const wchar_t* name) const {
     DWORD type = 0, value = 0, size = sizeof value;
-    if (!key_ || RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-                     ERROR_SUCCESS ||
+    if (!key_ ||
+        RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
         type != REG_DWORD)
         return std::nullopt;
     return value;
@@ -319,8 +320,7 @@ std::optional<Version> ReadVersion(const std::wstring& exe) {
     Version version;
     void* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
-        return std::nullopt;
+    if (!VerQueryValueW(data.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) return std::nullopt;
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     version.fileMS = fixed->dwFileVersionMS;
     version.fileLS = fixed->dwFileVersionLS;
@@ -335,8 +335,7 @@ std::optional<Version> ReadVersion(const std::wstring& exe) {
     const auto text = [&](const wchar_t* name) -> std::wstring {
         void* found = nullptr;
         UINT count = 0;
-        if (!VerQueryValueW(data.data(), (std::wstring(block) + name).c_str(), &found, &count) || count == 0)
-            return {};
+        if (!VerQueryValueW(data.data(), (std::wstring(block) + name).c_str(), &found, &count) || count == 0) return {};
         return std::wstring(static_cast<const wchar_t*>(found), wcsnlen(static_cast<const wchar_t*>(found), count));
     };
     version.productName = text(L"ProductName");
@@ -361,8 +360,8 @@ BOOL CALLBACK TakeFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR context) {
 }
 
 std::uint16_t Word(const std::string& bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                  << 8);
 }
 
 std::uint32_t Dword(const std::string& bytes, std::size_t at) { return Word(bytes, at) | Word(bytes, at + 2) << 16; }
@@ -376,7 +375,8 @@ std::vector<std::string> IconImagesOf(const std::wstring& exe) {
     std::wstring group;
     EnumResourceNamesW(module, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, TakeFirstName,
                        reinterpret_cast<LONG_PTR>(&group));
-    const std::string directory = group.empty() ? std::string() : ResourceBytes(module, group.c_str(), MAKEINTRESOURCEW(14));
+    const std::string directory =
+        group.empty() ? std::string() : ResourceBytes(module, group.c_str(), MAKEINTRESOURCEW(14));
     // GRPICONDIR: 6 bytes, then 14 per image, the resource id last.
     if (directory.size() >= 6) {
         const std::size_t count = Word(directory, 4);

@@ -41,8 +41,8 @@ public:
 
     bool Exists() const { return key_ != nullptr; }
     std::optional<std::wstring> String(const wchar_t* name) const;  // REG_SZ only
-    std::optional<DWORD> Dword(const wchar_t* name) const;           // REG_DWORD only
-    std::vector<std::wstring> ValueNames() const;                    // sorted
+    std::optional<DWORD> Dword(const wchar_t* name) const;          // REG_DWORD only
+    std::vector<std::wstring> ValueNames() const;                   // sorted
 
 private:
     HKEY key_ = nullptr;

@@ -31,13 +31,13 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSamplePeriod = 30s;
-constexpr auto kTickLimit = 5s;   // a tick is due every 500 ms
+constexpr auto kTickLimit = 5s;  // a tick is due every 500 ms
 constexpr UINT kAnswerLimitMs = 5000;
 // The stress of a ten-minute run; shorter or longer runs get their share.
 constexpr auto kFullRun = 600s;
 constexpr std::size_t kTypedPerFullRun = 100'000;
 constexpr std::size_t kPastedPerFullRun = 1 << 20;  // characters, one byte each as ASCII
-constexpr std::size_t kFrameLength = 680;      // 20 lines of 32 glyphs and CR LF
+constexpr std::size_t kFrameLength = 680;           // 20 lines of 32 glyphs and CR LF
 // Wine's EDIT slows down as a burst grows (one of a few thousand keystrokes
 // takes seconds), and the tick waits behind the whole burst: bigger bursts
 // would only stall the program, not stress it more.
@@ -257,8 +257,8 @@ bool Paste(Watch& watch, ClipboardOwner& clipboard, PasteWay way, std::size_t le
             ? SendMessageTimeoutW(watch.View(), WM_PASTE, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored)
             : SendMessageTimeoutW(watch.View(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()),
                                   SMTO_ABORTIFHUNG, 30000, &ignored);
-    const auto ms = static_cast<std::size_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    const auto ms =
+        static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     figures.longestMs = std::max(figures.longestMs, ms);
     if (!answered) {
         Fault(std::string(what) + " got no answer within 30 s");
@@ -395,11 +395,13 @@ void PrintGrowth(const std::vector<Sample>& samples) {
             std::printf("    not available\n");
             continue;
         }
-        std::printf("    %.0f -> %.0f %s: %+.0f (%+.1f%%); after warm-up %.0f -> %.0f: %+.0f (%+.1f%%); range %.0f..%.0f%s\n",
-                    m.of(first), m.of(last), m.unit, m.of(last) - m.of(first), percent(m.of(first), m.of(last)),
-                    m.of(warm), m.of(last), m.of(last) - m.of(warm), percent(m.of(warm), m.of(last)), lowest, highest,
-                    changed ? "" : m.of(first) == 0 ? "  [always 0: Wine does not report it]"
-                                                    : "  [never changed]");
+        std::printf(
+            "    %.0f -> %.0f %s: %+.0f (%+.1f%%); after warm-up %.0f -> %.0f: %+.0f (%+.1f%%); range %.0f..%.0f%s\n",
+            m.of(first), m.of(last), m.unit, m.of(last) - m.of(first), percent(m.of(first), m.of(last)), m.of(warm),
+            m.of(last), m.of(last) - m.of(warm), percent(m.of(warm), m.of(last)), lowest, highest,
+            changed            ? ""
+            : m.of(first) == 0 ? "  [always 0: Wine does not report it]"
+                               : "  [never changed]");
     }
 }
 
@@ -410,17 +412,19 @@ void PrintWhatWineReports(const std::vector<Sample>& samples) {
     const bool linux = all([](const Sample& s) { return s.rssKb >= 0; });
     std::printf("\nWhat Wine reports for another process:\n");
     if (linux) {
-        std::printf("- WorkingSetSize %s the Linux VmRSS; PagefileUsage %s the Linux RssAnon (resident anonymous\n"
-                    "  memory: the process's own, the nearest to private bytes)\n",
-                    all([](const Sample& s) { return long(s.workingSet / 1024) == s.rssKb; }) ? "equals" : "differs from",
-                    all([](const Sample& s) { return long(s.pagefile / 1024) == s.rssAnonKb; }) ? "equals" : "differs from");
+        std::printf(
+            "- WorkingSetSize %s the Linux VmRSS; PagefileUsage %s the Linux RssAnon (resident anonymous\n"
+            "  memory: the process's own, the nearest to private bytes)\n",
+            all([](const Sample& s) { return long(s.workingSet / 1024) == s.rssKb; }) ? "equals" : "differs from",
+            all([](const Sample& s) { return long(s.pagefile / 1024) == s.rssAnonKb; }) ? "equals" : "differs from");
     }
     if (all([](const Sample& s) { return s.privateUsage == 0; }))
         std::printf("- PrivateUsage is always 0: not implemented; read PagefileUsage / RssAnon instead\n");
     if (all([](const Sample& s) { return s.guiUser == 0 && s.guiGdi == 0; }))
-        std::printf("- GetGuiResources gives 0 for USER and GDI: not implemented. USER objects are counted instead as\n"
-                    "  the process's windows; for GDI objects Wine exposes no count at all, so a GDI leak can only show\n"
-                    "  as growth of the process's anonymous memory, where Wine keeps them\n");
+        std::printf(
+            "- GetGuiResources gives 0 for USER and GDI: not implemented. USER objects are counted instead as\n"
+            "  the process's windows; for GDI objects Wine exposes no count at all, so a GDI leak can only show\n"
+            "  as growth of the process's anonymous memory, where Wine keeps them\n");
     if (all([](const Sample& s) { return s.handles == 0; }))
         std::printf("- GetProcessHandleCount gives 0: not implemented for another process\n");
 }
@@ -510,21 +514,23 @@ int main(int argc, char** argv) {
     PrintSample(samples.back());
     PrintGrowth(samples);
 
-    std::printf("\nStress: typed %zu characters in %zu bursts (%zu seen whole in the view before the next tick); "
-                "pasted %zu characters in %zu pastes (%zu arrived whole; slowest %zu ms)\n",
-                typing.typed, typing.bursts, typing.landed, pasting.pasted, pasting.pastes, pasting.whole,
-                pasting.longestMs);
-    std::printf("Ticks checked: %zu, each replacing the whole text with the expected 680-character frame; "
-                "frames skipped between checks: %zu\n",
-                watch.Ticks(), watch.Skipped());
+    std::printf(
+        "\nStress: typed %zu characters in %zu bursts (%zu seen whole in the view before the next tick); "
+        "pasted %zu characters in %zu pastes (%zu arrived whole; slowest %zu ms)\n",
+        typing.typed, typing.bursts, typing.landed, pasting.pasted, pasting.pastes, pasting.whole, pasting.longestMs);
+    std::printf(
+        "Ticks checked: %zu, each replacing the whole text with the expected 680-character frame; "
+        "frames skipped between checks: %zu\n",
+        watch.Ticks(), watch.Skipped());
 
     PrintWhatWineReports(samples);
 
     if (program.Running()) {
         PostMessageW(form, WM_CLOSE, 0, 0);
         const long code = program.WaitForExit();
-        if (code != 0) Fault("after WM_CLOSE the program " + (code < 0 ? std::string("did not end within 20 s")
-                                                                       : "ended with code " + std::to_string(code)));
+        if (code != 0)
+            Fault("after WM_CLOSE the program " +
+                  (code < 0 ? std::string("did not end within 20 s") : "ended with code " + std::to_string(code)));
         else
             std::printf("Closed with WM_CLOSE: exit code 0\n");
     }

@@ -71,8 +71,7 @@ TEST_F(Display, TheViewIsRescaledToTheDisplaysDensityButNotTheClientArea) {
     // it, at this density, rescales the view's 19-pixel characters.
     const int zero = Measure(formFace, MulDiv(-12, density, 96), SHIFTJIS_CHARSET, DEFAULT_PITCH, L"0").height;
     const int characterHeight = MulDiv(19, zero, 12);
-    const Extent expected =
-        Measure(L"Consolas", -characterHeight, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, L"O");
+    const Extent expected = Measure(L"Consolas", -characterHeight, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, L"O");
 
     EXPECT_EQ(ClientOf(form).right, 320);
     EXPECT_EQ(ClientOf(form).bottom, 240);
@@ -103,8 +102,8 @@ TEST_F(Display, TheViewsGlyphsAllHaveTheSameAdvance) {
         }
     }
     EXPECT_EQ(glyphs.size(), 10u) << "the frame shows every glyph";
-    ASSERT_EQ(advances.size(), 1u) << "glyphs of " << advances.size() << " widths, from " << *advances.begin()
-                                   << " to " << *advances.rbegin() << " pixels";
+    ASSERT_EQ(advances.size(), 1u) << "glyphs of " << advances.size() << " widths, from " << *advances.begin() << " to "
+                                   << *advances.rbegin() << " pixels";
     EXPECT_GT(*advances.begin(), 0);
 }
 

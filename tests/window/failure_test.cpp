@@ -69,12 +69,14 @@ protected:
         for (HWND icon = FindWindowExW(box, nullptr, L"Static", nullptr); icon && !red;
              icon = FindWindowExW(box, icon, L"Static", nullptr)) {
             if ((GetWindowLongPtrW(icon, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
-            WaitFor([&] {
-                const Screenshot shot = CaptureClient(icon);
-                for (std::uint32_t p : shot.pixels)
-                    if ((p >> 16) > 0xC0 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60) return red = true;
-                return false;
-            }, 3000ms);
+            WaitFor(
+                [&] {
+                    const Screenshot shot = CaptureClient(icon);
+                    for (std::uint32_t p : shot.pixels)
+                        if ((p >> 16) > 0xC0 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60) return red = true;
+                    return false;
+                },
+                3000ms);
         }
         EXPECT_TRUE(red) << "the error icon";
     }

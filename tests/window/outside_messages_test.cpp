@@ -47,7 +47,9 @@ protected:
     }
 
     // The program is still up a while after something that must not end it.
-    bool StaysUp() const { return !WaitFor([&] { return !program->Running(); }, 1500ms); }
+    bool StaysUp() const {
+        return !WaitFor([&] { return !program->Running(); }, 1500ms);
+    }
 
     HWND WaitForBox() { return program->WaitForWindow(boxClass); }
 
@@ -277,10 +279,9 @@ public:
         const std::string description = change(Description());
         HANDLE update = BeginUpdateResourceW(path_.c_str(), FALSE);
         if (!update) return;
-        const BOOL replaced = UpdateResourceW(update, MAKEINTRESOURCEW(10) /* RT_RCDATA */, L"TFORM1",
-                                              MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                              const_cast<char*>(description.data()),
-                                              static_cast<DWORD>(description.size()));
+        const BOOL replaced = UpdateResourceW(
+            update, MAKEINTRESOURCEW(10) /* RT_RCDATA */, L"TFORM1", MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+            const_cast<char*>(description.data()), static_cast<DWORD>(description.size()));
         ready_ = EndUpdateResourceW(update, !replaced) && replaced && Description() == description;
     }
     ~ModifiedCopy() {
@@ -295,7 +296,8 @@ public:
 
     // The form description the copy carries.
     std::string Description() const {
-        HMODULE module = LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        HMODULE module =
+            LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         if (!module) return {};
         std::string text;
         if (HRSRC found = FindResourceW(module, L"TFORM1", MAKEINTRESOURCEW(10)))
@@ -319,9 +321,8 @@ std::string WithoutObject(std::string description, const std::string& header) {
 }
 
 TEST_F(Outside, AFormDescriptionWithoutTheViewFailsInABox) {
-    const ModifiedCopy copy([](const std::string& description) {
-        return WithoutObject(description, "  object Memo1: TMemo");
-    });
+    const ModifiedCopy copy(
+        [](const std::string& description) { return WithoutObject(description, "  object Memo1: TMemo"); });
     ASSERT_TRUE(copy.Ready()) << "cannot replace the copy's form description";
     ASSERT_EQ(copy.Description().find("Memo1"), std::string::npos);
     ASSERT_NE(copy.Description().find("object Timer1"), std::string::npos);
@@ -329,8 +330,7 @@ TEST_F(Outside, AFormDescriptionWithoutTheViewFailsInABox) {
     program = std::make_unique<Program>(Launch{copy.Path()});
     const HWND box = WaitForBox();
     ASSERT_NE(box, nullptr) << "no error box";
-    EXPECT_EQ(BoxMessage(box),
-              Utf16("Form1 の読み込み中のエラー : フィールド Memo1 のコンポーネントが見つかりません"));
+    EXPECT_EQ(BoxMessage(box), Utf16("Form1 の読み込み中のエラー : フィールド Memo1 のコンポーネントが見つかりません"));
     EXPECT_EQ(TextOf(box), L"murkle");
     EXPECT_TRUE(program->Windows(L"TForm1").empty()) << "no window is shown";
     EXPECT_FALSE(WaitFor([&] { return program->Windows(boxClass).size() > 1; }, 1500ms)) << "one box";
@@ -391,8 +391,8 @@ long Taskkill(DWORD process) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(L"C:\\windows\\system32\\taskkill.exe", commandLine.data(), nullptr, nullptr, FALSE,
-                        0, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessW(L"C:\\windows\\system32\\taskkill.exe", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info))
         return -1;
     DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(info.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &code);

@@ -33,13 +33,14 @@ Program::Program(const Launch& launch) {
     DWORD error = 0;
     for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
         std::wstring commandLine = L"\"" + launch.exe + L"\"";
-        started = CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &startup, &info_);
+        started = CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &info_);
         error = started ? 0 : GetLastError();
         if (error != ERROR_INTERNAL_ERROR) break;
     }
     SetEnvironmentVariableW(L"MURKLE_FAULT", nullptr);
-    if (!started) throw std::runtime_error("cannot start " + Utf8(launch.exe) + " (error " + std::to_string(error) + ")");
+    if (!started)
+        throw std::runtime_error("cannot start " + Utf8(launch.exe) + " (error " + std::to_string(error) + ")");
 }
 
 Program::~Program() {
@@ -91,9 +92,7 @@ std::vector<HWND> Find(DWORD process, const wchar_t* className, bool visibleOnly
 
 }  // namespace
 
-std::vector<HWND> Program::Windows(const wchar_t* className) const {
-    return Find(info_.dwProcessId, className, true);
-}
+std::vector<HWND> Program::Windows(const wchar_t* className) const { return Find(info_.dwProcessId, className, true); }
 
 std::vector<HWND> Program::TopLevelWindows() const { return Find(info_.dwProcessId, nullptr, false); }
 
@@ -123,8 +122,8 @@ std::wstring TextOf(HWND window) {
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<hung>";
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        5000, &copied);
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                        &copied);
     text.resize(copied);
     return text;
 }

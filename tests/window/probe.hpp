@@ -63,7 +63,7 @@ std::wstring ClassOf(HWND window);
 std::wstring TextOf(HWND window);  // WM_GETTEXT, so it reads other processes' controls
 RECT ClientOf(HWND window);        // size only: left and top are 0
 RECT OuterOf(HWND window);
-HWND ViewOf(HWND form);            // the form's EDIT child
+HWND ViewOf(HWND form);  // the form's EDIT child
 
 // The text of a message box's message.
 std::wstring BoxMessage(HWND box);

@@ -55,7 +55,8 @@ TEST_F(Resources, CarriesVersionAndManifest) {
 // The headers of the mapped file. The optional header's fields read here sit
 // at the same offsets in the 32-bit and the 64-bit format.
 const IMAGE_NT_HEADERS* Headers(HMODULE module) {
-    const auto* base = reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
+    const auto* base =
+        reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
 }

@@ -28,9 +28,8 @@ struct ResolvedFont {
 
 ResolvedFont Resolve(const std::wstring& face, BYTE charset, const std::wstring& sample) {
     const MemoryDc dc(CreateCompatibleDC(nullptr));
-    const Font font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH, face.c_str()));
+    const Font font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str()));
     if (!dc || !font) return {};
     const HGDIOBJ previous = SelectObject(dc.get(), font.get());
 

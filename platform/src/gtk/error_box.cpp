@@ -36,8 +36,8 @@ void ShowErrorBox(const std::string& text, const std::string& caption) {
     // Each box stands over the main window, not over the box before it:
     // boxes placed over each other would walk down the screen.
     GtkWindow* parent = session->mainWindow ? GTK_WINDOW(session->mainWindow) : nullptr;
-    GtkWidget* widget = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                               message);
+    GtkWidget* widget =
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message);
     gtk_window_set_title(GTK_WINDOW(widget), title);
     g_free(message);
     g_free(title);

@@ -92,7 +92,8 @@ int EmForCell(const Font& font, PangoFontDescription* description) {
     const int cell = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
     pango_font_metrics_unref(metrics);
     if (cell <= 0) return font.height * PANGO_SCALE;
-    return static_cast<int>(std::lround(static_cast<double>(font.height) * PANGO_SCALE * font.height * PANGO_SCALE / cell));
+    return static_cast<int>(
+        std::lround(static_cast<double>(font.height) * PANGO_SCALE * font.height * PANGO_SCALE / cell));
 }
 
 // The em size in pixels that the font is set in, or 0 for the desktop's default.
@@ -149,8 +150,8 @@ std::string FontCss(const Font& font) {
 
 std::string ColorCss(const Color& color) {
     if (color.system != Color::System::None) return {};
-    return "rgb(" + std::to_string(color.red) + "," + std::to_string(color.green) + "," +
-           std::to_string(color.blue) + ")";
+    return "rgb(" + std::to_string(color.red) + "," + std::to_string(color.green) + "," + std::to_string(color.blue) +
+           ")";
 }
 
 void AddStyle(GtkWidget* widget, const std::string& css) {

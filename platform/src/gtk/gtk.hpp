@@ -23,7 +23,7 @@ struct NativeWindow {
     GtkWidget* outer = nullptr;
     GtkWidget* inner = nullptr;
     int clientWidth = 0, clientHeight = 0;  // as the layer last set them, or the desktop gave
-    bool centrePending = false;  // the form waits for its frame to be centred once
+    bool centrePending = false;             // the form waits for its frame to be centred once
     bool wantReturns = true;
     int maxLength = 0;
     bool settingText = false;  // the program, not the user, is replacing the text
@@ -35,8 +35,8 @@ struct Session {
     std::vector<guint> signalSources;
     std::vector<GtkWidget*> openBoxes;  // the error boxes now running, oldest first
     GtkWidget* mainWindow = nullptr;    // the first form shown, which the boxes stand over
-    bool quitPosted = false;  // for the loop: the next turn ends it
-    bool ending = false;      // the application ends: no more boxes
+    bool quitPosted = false;            // for the loop: the next turn ends it
+    bool ending = false;                // the application ends: no more boxes
 };
 
 // The session now running, or null.

@@ -7,10 +7,14 @@ namespace backend {
 
 COLORREF ToColorRef(const Color& color) {
     switch (color.system) {
-        case Color::System::WindowBackground: return GetSysColor(COLOR_WINDOW);
-        case Color::System::WindowText: return GetSysColor(COLOR_WINDOWTEXT);
-        case Color::System::ButtonFace: return GetSysColor(COLOR_BTNFACE);
-        case Color::System::None: break;
+    case Color::System::WindowBackground:
+        return GetSysColor(COLOR_WINDOW);
+    case Color::System::WindowText:
+        return GetSysColor(COLOR_WINDOWTEXT);
+    case Color::System::ButtonFace:
+        return GetSysColor(COLOR_BTNFACE);
+    case Color::System::None:
+        break;
     }
     return RGB(color.red, color.green, color.blue);
 }
@@ -19,23 +23,40 @@ namespace {
 
 BYTE ToCharset(Font::Charset charset) {
     switch (charset) {
-        case Font::Charset::Default: return DEFAULT_CHARSET;
-        case Font::Charset::Western: return ANSI_CHARSET;
-        case Font::Charset::Symbol: return SYMBOL_CHARSET;
-        case Font::Charset::Oem: return OEM_CHARSET;
-        case Font::Charset::Japanese: return SHIFTJIS_CHARSET;
-        case Font::Charset::Korean: return HANGEUL_CHARSET;
-        case Font::Charset::ChineseSimplified: return GB2312_CHARSET;
-        case Font::Charset::ChineseTraditional: return CHINESEBIG5_CHARSET;
-        case Font::Charset::Greek: return GREEK_CHARSET;
-        case Font::Charset::Turkish: return TURKISH_CHARSET;
-        case Font::Charset::Hebrew: return HEBREW_CHARSET;
-        case Font::Charset::Arabic: return ARABIC_CHARSET;
-        case Font::Charset::Baltic: return BALTIC_CHARSET;
-        case Font::Charset::Cyrillic: return RUSSIAN_CHARSET;
-        case Font::Charset::Thai: return THAI_CHARSET;
-        case Font::Charset::CentralEuropean: return EASTEUROPE_CHARSET;
-        case Font::Charset::Vietnamese: return VIETNAMESE_CHARSET;
+    case Font::Charset::Default:
+        return DEFAULT_CHARSET;
+    case Font::Charset::Western:
+        return ANSI_CHARSET;
+    case Font::Charset::Symbol:
+        return SYMBOL_CHARSET;
+    case Font::Charset::Oem:
+        return OEM_CHARSET;
+    case Font::Charset::Japanese:
+        return SHIFTJIS_CHARSET;
+    case Font::Charset::Korean:
+        return HANGEUL_CHARSET;
+    case Font::Charset::ChineseSimplified:
+        return GB2312_CHARSET;
+    case Font::Charset::ChineseTraditional:
+        return CHINESEBIG5_CHARSET;
+    case Font::Charset::Greek:
+        return GREEK_CHARSET;
+    case Font::Charset::Turkish:
+        return TURKISH_CHARSET;
+    case Font::Charset::Hebrew:
+        return HEBREW_CHARSET;
+    case Font::Charset::Arabic:
+        return ARABIC_CHARSET;
+    case Font::Charset::Baltic:
+        return BALTIC_CHARSET;
+    case Font::Charset::Cyrillic:
+        return RUSSIAN_CHARSET;
+    case Font::Charset::Thai:
+        return THAI_CHARSET;
+    case Font::Charset::CentralEuropean:
+        return EASTEUROPE_CHARSET;
+    case Font::Charset::Vietnamese:
+        return VIETNAMESE_CHARSET;
     }
     return DEFAULT_CHARSET;
 }
@@ -104,9 +125,15 @@ FontPtr MakeFont(const Font& font) {
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = DEFAULT_QUALITY;
     switch (font.pitch) {
-        case Font::Pitch::Default: description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE; break;
-        case Font::Pitch::Fixed: description.lfPitchAndFamily = FIXED_PITCH | FF_MODERN; break;
-        case Font::Pitch::Variable: description.lfPitchAndFamily = VARIABLE_PITCH | FF_DONTCARE; break;
+    case Font::Pitch::Default:
+        description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+        break;
+    case Font::Pitch::Fixed:
+        description.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        break;
+    case Font::Pitch::Variable:
+        description.lfPitchAndFamily = VARIABLE_PITCH | FF_DONTCARE;
+        break;
     }
     const std::wstring face = Widen(font.name).substr(0, LF_FACESIZE - 1);
     face.copy(description.lfFaceName, face.size());

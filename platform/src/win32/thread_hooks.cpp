@@ -16,8 +16,7 @@ bool IsUtilityWindow(HWND window) noexcept {
 // desktop handing activation to the owner of a closed error box. A non-zero
 // answer refuses the change.
 LRESULT CALLBACK KeepUtilityHidden(int code, WPARAM wParam, LPARAM lParam) noexcept {
-    if ((code == HCBT_MINMAX || code == HCBT_ACTIVATE) && IsUtilityWindow(reinterpret_cast<HWND>(wParam)))
-        return 1;
+    if ((code == HCBT_MINMAX || code == HCBT_ACTIVATE) && IsUtilityWindow(reinterpret_cast<HWND>(wParam))) return 1;
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

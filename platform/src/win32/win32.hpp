@@ -57,7 +57,7 @@ struct Session {
     NativeWindow* mainForm = nullptr;  // once shown as such; forgotten when destroyed
     // A program has a form class or two and a timer or two: plain lists.
     std::vector<std::pair<std::wstring, ATOM>> formClasses;
-    std::vector<TimerEvents*> timers;  // running; each one's timer id is its address
+    std::vector<TimerEvents*> timers;                   // running; each one's timer id is its address
     HookPtr keepUtilityHidden, dropPostedLastMessages;  // thread_hooks.cpp
 };
 

@@ -168,7 +168,8 @@ LRESULT Destroyed(NativeWindow& window, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = window.hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     const WNDPROC base = window.baseProc;
-    if (window.kind == NativeWindow::Kind::Edit) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+    if (window.kind == NativeWindow::Kind::Edit)
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
     window.hwnd = nullptr;
     WindowEvents* const owner = window.events;
     const LRESULT result = CallWindowProcW(base, hwnd, WM_NCDESTROY, wParam, lParam);

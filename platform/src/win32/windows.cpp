@@ -24,7 +24,8 @@ HICON LoadMainIcon(HINSTANCE instance, int size) {
 const wchar_t* FormClass(Session& session, const std::string& className) {
     std::wstring name = Widen(className.empty() ? std::string("TForm") : className);
     auto& classes = session.formClasses;
-    auto found = std::find_if(classes.begin(), classes.end(), [&name](const auto& known) { return known.first == name; });
+    auto found =
+        std::find_if(classes.begin(), classes.end(), [&name](const auto& known) { return known.first == name; });
     if (found == classes.end()) {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -148,13 +149,13 @@ WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, Windo
         style |= WS_BORDER;
 
     const Bounds& b = params.bounds;
-    HWND hwnd = CreateWindowExW(exStyle, L"EDIT", L"", style, b.left, b.top, b.width, b.height, parent.hwnd,
-                                nullptr, session.instance, nullptr);
+    HWND hwnd = CreateWindowExW(exStyle, L"EDIT", L"", style, b.left, b.top, b.width, b.height, parent.hwnd, nullptr,
+                                session.instance, nullptr);
     if (!hwnd) throw EOutOfResources(messages::WindowNotCreated);
     window->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window.get()));
-    window->baseProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure)));
+    window->baseProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure)));
 
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window->font.get()), FALSE);
     SendMessageW(hwnd, EM_LIMITTEXT, static_cast<WPARAM>(params.maxLength), 0);

@@ -28,9 +28,9 @@ namespace fake_desktop {
 
 struct State {
     std::map<std::string, std::string> resources;  // by upper-case name
-    int zeroHeight = 12;          // what measuring "0" in any font gives
-    int pixelsPerInch = 96;       // the screen's density
-    std::vector<backend::Font> measured;  // each font measured, in order
+    int zeroHeight = 12;                           // what measuring "0" in any font gives
+    int pixelsPerInch = 96;                        // the screen's density
+    std::vector<backend::Font> measured;           // each font measured, in order
     bool refuseTimers = false;
     bool refuseText = false;
     std::map<backend::TimerEvents*, unsigned> timers;  // running, with interval

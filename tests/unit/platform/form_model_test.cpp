@@ -150,7 +150,7 @@ TEST_F(MainForm, ScalesTheViewsFontToTheDisplaysDigitHeightButNotTheClientArea) 
         int measuredHeight;  // of the form's font, when "0" is measured
         int fontHeight;      // of the view
     } cases[] = {
-        {96, 12, 12, 19},  {96, 15, 12, 24},  {96, 13, 12, 21}, {96, 24, 12, 38}, {96, 9, 12, 14},
+        {96, 12, 12, 19},  {96, 15, 12, 24},  {96, 13, 12, 21},  {96, 24, 12, 38}, {96, 9, 12, 14},
         {120, 15, 15, 24}, {144, 18, 18, 29}, {144, 12, 18, 19}, {72, 9, 9, 14},
     };
     for (const auto& c : cases) {

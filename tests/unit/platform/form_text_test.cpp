@@ -16,9 +16,7 @@ std::string ReadFile(const char* path) {
     return text.str();
 }
 
-std::string Describe(const std::string& properties) {
-    return "object A: TA\n" + properties + "end\n";
-}
+std::string Describe(const std::string& properties) { return "object A: TA\n" + properties + "end\n"; }
 
 TEST(FormText, ReadsTheProgramsFormDescriptionInStoredOrder) {
     const FormObject form = ParseFormText(ReadFile(MURKLE_FORM_DESCRIPTION));
@@ -27,10 +25,10 @@ TEST(FormText, ReadsTheProgramsFormDescriptionInStoredOrder) {
 
     std::vector<std::string> names;
     for (const FormProperty& p : form.properties) names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Left", "Top", "BorderStyle", "Caption", "ClientHeight", "ClientWidth",
-                                                "Color", "Font.Charset", "Font.Color", "Font.Height", "Font.Name",
-                                                "Font.Style", "OldCreateOrder", "Position", "PixelsPerInch",
-                                                "TextHeight"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Left", "Top", "BorderStyle", "Caption", "ClientHeight", "ClientWidth", "Color",
+                                        "Font.Charset", "Font.Color", "Font.Height", "Font.Name", "Font.Style",
+                                        "OldCreateOrder", "Position", "PixelsPerInch", "TextHeight"}));
     EXPECT_EQ(form.properties[10].value.AsString(), "ＭＳ Ｐゴシック");
     EXPECT_TRUE(form.properties[11].value.AsSet().empty());
 
@@ -43,15 +41,15 @@ TEST(FormText, ReadsTheProgramsFormDescriptionInStoredOrder) {
 }
 
 TEST(FormText, ValueForms) {
-    const FormObject object = ParseFormText(Describe(
-        "  N = -2147483648\n"
-        "  P = +7\n"
-        "  S = 'it''s' + \n"
-        "      ' joined'#33\n"
-        "  Pair = #55357#56832\n"
-        "  Zero = 'a'#0'b'\n"
-        "  Set = [fsBold, fsItalic]\n"
-        "  Dotted = A.B\n"));
+    const FormObject object =
+        ParseFormText(Describe("  N = -2147483648\n"
+                               "  P = +7\n"
+                               "  S = 'it''s' + \n"
+                               "      ' joined'#33\n"
+                               "  Pair = #55357#56832\n"
+                               "  Zero = 'a'#0'b'\n"
+                               "  Set = [fsBold, fsItalic]\n"
+                               "  Dotted = A.B\n"));
     const auto& p = object.properties;
     ASSERT_EQ(p.size(), 7u);
     EXPECT_EQ(p[0].value.AsInteger(), -2147483647 - 1);
