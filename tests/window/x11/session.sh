@@ -21,6 +21,7 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/murkle-x11.XXXXXX")
 pids=()
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -28,24 +29,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it listens.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "${pids[0]}" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
-    sleep 0.05
-done
-[ -s "$work/display" ] || { echo "session: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# shellcheck source=../../../scripts/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/xvfb.sh"
+if ! murkle_start_xvfb "$screen" "$work/xvfb.log"; then
+    echo "session: Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+pids+=("$MURKLE_XVFB_PID")
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE
 # The locale and theme the tests expect whatever the caller's: GTK's own
 # words (the error box's name, its OK button) stay untranslated.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 GTK_THEME=Adwaita GDK_BACKEND=x11
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 
 [ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
 
