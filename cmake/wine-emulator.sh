@@ -14,7 +14,27 @@
 # started" and ends with 1, before any of the program's own code has run.
 # That, and only that, is tried again; every other outcome is the program's
 # own.
+#
+# A window test holds a Wine lane, handed out by ctest's resource allocation
+# (CTEST_RESOURCE_GROUP_0_WINE_LANES="id:N,slots:1"), and runs in that lane's
+# session, which the test command names in MURKLE_WINE_LANE_N as its display
+# and its prefix. Where no session is named for the lane (a bare ctest, with
+# the test presets' one lane) it runs in the session it was started in.
 set -uo pipefail
+
+lane=${CTEST_RESOURCE_GROUP_0_WINE_LANES:-}
+lane=${lane#id:}
+lane=${lane%%,*}
+case $lane in
+    '' | *[!0-9]*) ;;
+    *)
+        session=MURKLE_WINE_LANE_$lane
+        if [ -n "${!session:-}" ]; then
+            read -r DISPLAY WINEPREFIX <<<"${!session}"
+            export DISPLAY WINEPREFIX
+        fi
+        ;;
+esac
 
 wine64_loader=/usr/lib/wine/wine64
 

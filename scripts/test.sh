@@ -3,6 +3,13 @@
 # (native, 64-bit and 32-bit Windows, Linux on GTK) and runs every test,
 # native, under Wine and on Linux's own desktop, as one ctest run. Its summary
 # is the last thing printed; the exit status is non-zero if anything failed.
+#
+# The Wine window tests run in lanes: each lane is a Wine session of its own
+# (its own virtual display, server, desktop and prefix), and ctest hands a
+# lane to one test at a time through its resource allocation (the resource
+# spec file written below, the tests' RESOURCE_GROUPS). MURKLE_WINE_LANES
+# sets how many; by default 8, fewer where the memory available would not
+# hold them (see lane_count).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$PWD
@@ -10,23 +17,139 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
-presets=(native windows windows-x86 linux)
-for preset in "${presets[@]}"; do
-    echo "test: building the $preset preset"
-    mkdir -p build
-    cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
-        { cat "build/configure-$preset.log"; exit 1; }
-    cmake --build --preset "$preset" --parallel "$jobs"
+# Each lane takes about 110 MB (proportional set size: Xvfb, the server,
+# the desktop and a test's programs). More than 8 lanes made no run faster,
+# on 15 cores or on two: the window tests mostly wait on the program. The
+# lanes take at most a quarter of the memory available, so that the builds
+# and the other tests keep the rest.
+lane_count() {
+    local available_kb lanes
+    if [ -n "${MURKLE_WINE_LANES:-}" ]; then
+        case $MURKLE_WINE_LANES in
+            '' | *[!0-9]* | 0*) echo "test: MURKLE_WINE_LANES must be a positive number" >&2; return 1 ;;
+        esac
+        echo "$MURKLE_WINE_LANES"
+        return
+    fi
+    available_kb=$(awk '$1 == "MemAvailable:" { print $2 }' /proc/meminfo)
+    lanes=$((${available_kb:-0} / 4 / (110 * 1024)))
+    ((lanes > 8)) && lanes=8
+    ((lanes < 1)) && lanes=1
+    echo "$lanes"
+}
+lanes=$(lane_count)
+
+# Never the caller's desktop: every session of the test command has a
+# display of its own.
+unset DISPLAY
+
+# The sessions start now, so that on a first run the base prefix is made
+# while the trees build. Each is held by a process of its own, which says
+# when its session is ready (its display, on a pipe this script reads) and
+# ends it when told to or when this script is gone. The one in
+# build/wineprefix serves the tests that need Wine but no desktop to
+# themselves (unit tests, the listing of tests).
+mkdir -p build/logs
+sessions=$(mktemp -d "${TMPDIR:-/tmp}/murkle-sessions.XXXXXX")
+holders=()
+ready=()
+stop_sessions() {
+    trap '' INT TERM
+    if [ ${#holders[@]} -gt 0 ]; then
+        kill "${holders[@]}" 2>/dev/null || true
+        wait "${holders[@]}" 2>/dev/null || true
+    fi
+    rm -rf "$sessions"
+}
+trap stop_sessions EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+hold_session() { # pipe prefix
+    local test_command=$$ waiter
+    exec 3>"$1"
+    export MURKLE_WINEPREFIX=$2
+    # Nothing the session starts gets the pipe: it ends with this process.
+    # shellcheck source=wine-session.sh
+    . scripts/wine-session.sh 3>&-
+    printf '%s\n' "$DISPLAY" >&3
+    exec 3>&-
+    tail --pid="$test_command" -f /dev/null </dev/null >/dev/null 2>&1 &
+    waiter=$!
+    trap 'kill "$waiter" 2>/dev/null || true; murkle_wine_session_stop' EXIT
+    wait "$waiter" || true
+}
+
+start_session() { # prefix
+    local pipe fd
+    pipe="$sessions/${#ready[@]}"
+    mkfifo "$pipe"
+    hold_session "$pipe" "$1" </dev/null &
+    holders+=($!)
+    exec {fd}<"$pipe"
+    ready+=("$fd")
+}
+
+# The display of the n-th session started, once it is ready; a session that
+# cannot be had has said why, and the tests do not run.
+display_of() { # n
+    local fd=${ready[$1]} display=""
+    read -r display <&"$fd" || true
+    exec {fd}<&-
+    [ -n "$display" ] || { echo "test: a Wine session for the tests could not be had" >&2; return 1; }
+    printf '%s' "$display"
+}
+
+start_session "$repo/build/wineprefix"
+for ((lane = 0; lane < lanes; lane++)); do
+    start_session "$repo/build/wineprefix-lane$lane"
 done
 
-# Before ctest: see scripts/wine-session.sh for why ctest must not start the
-# session itself.
-. scripts/wine-session.sh
+# The trees build side by side: each is mostly single-threaded while it
+# configures and links, and they share nothing but the sources.
+presets=(native windows windows-x86 linux)
+builders=()
+for preset in "${presets[@]}"; do
+    echo "test: building the $preset preset"
+    {
+        cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
+            { cat "build/configure-$preset.log"; exit 1; }
+        cmake --build --preset "$preset" --parallel "$jobs"
+    } >"build/logs/build-$preset.log" 2>&1 &
+    builders+=($!)
+done
+built=1
+for i in "${!presets[@]}"; do
+    if ! wait "${builders[i]}"; then
+        echo "test: the ${presets[i]} preset did not build:" >&2
+        cat "build/logs/build-${presets[i]}.log" >&2
+        built=""
+    fi
+done
+[ -n "$built" ] || exit 1
+
+export WINEPREFIX="$repo/build/wineprefix" WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+DISPLAY=$(display_of 0)
+export DISPLAY
+# cmake/wine-emulator.sh runs a test that holds lane N in the session named
+# by MURKLE_WINE_LANE_N: its display, then its prefix.
+resources='{"version": {"major": 1, "minor": 0}, "local": [{"wine_lanes": ['
+for ((lane = 0; lane < lanes; lane++)); do
+    display=$(display_of $((lane + 1)))
+    export "MURKLE_WINE_LANE_$lane=$display $repo/build/wineprefix-lane$lane"
+    resources+="$([ "$lane" = 0 ] || echo ', '){\"id\": \"$lane\", \"slots\": 1}"
+done
+resources+=']}]}'
 
 # One ctest run over every build tree gives a single summary; the test names
 # say which tree each ran in (native/, windows-x64/, windows-x86/, linux/). Each
 # preset builds in build/<its name>.
 mkdir -p build/all
 printf 'subdirs(%s)\n' "$(printf '"%s" ' "${presets[@]/#/$repo/build/}")" >build/all/CTestTestfile.cmake
+echo "$resources" >build/all/wine-lanes.json
 
-ctest --test-dir build/all --output-on-failure --no-tests=error --timeout 180 --parallel "$jobs"
+echo "test: $lanes Wine lanes"
+# Beyond one test per core: the window tests mostly wait on the program.
+ctest --test-dir build/all --output-on-failure --no-tests=error --timeout 180 \
+    --parallel $((jobs + lanes)) --resource-spec-file "$repo/build/all/wine-lanes.json"
