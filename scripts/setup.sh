@@ -15,6 +15,8 @@ packages=(
     # running and testing under Wine on a virtual display; 32-bit programs
     # need the i386 Wine beside the 64-bit one
     wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick
+    # the store of Wine prefixes (scripts/wine_prefix_store.py)
+    python3
     # fonts the Wine prefix maps the program's faces onto
     fonts-wine fonts-inconsolata fonts-horai-umefont
     # the sources localedef builds a Japanese locale from, for tests that pin one
