@@ -90,14 +90,14 @@ start_session() { # prefix
     ready+=("$fd")
 }
 
-# The display of the n-th session started, once it is ready; a session that
-# cannot be had has said why, and the tests do not run.
-display_of() { # n
-    local fd=${ready[$1]} display=""
+# The display of the n-th session started, once it is ready, in $display; a
+# session that cannot be had has said why, and the tests do not run.
+await_session() { # n
+    local fd=${ready[$1]}
+    display=""
     read -r display <&"$fd" || true
     exec {fd}<&-
-    [ -n "$display" ] || { echo "test: a Wine session for the tests could not be had" >&2; return 1; }
-    printf '%s' "$display"
+    [ -n "$display" ] || { echo "test: a Wine session for the tests could not be had" >&2; exit 1; }
 }
 
 start_session "$repo/build/wineprefix"
@@ -127,16 +127,17 @@ for i in "${!presets[@]}"; do
     fi
 done
 [ -n "$built" ] || exit 1
+echo "test: built, ${SECONDS} s after the start"
 
 export WINEPREFIX="$repo/build/wineprefix" WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
-DISPLAY=$(display_of 0)
-export DISPLAY
+await_session 0
+export DISPLAY=$display
 # cmake/wine-emulator.sh runs a test that holds lane N in the session named
 # by MURKLE_WINE_LANE_N: its display, then its prefix.
 resources='{"version": {"major": 1, "minor": 0}, "local": [{"wine_lanes": ['
 for ((lane = 0; lane < lanes; lane++)); do
-    display=$(display_of $((lane + 1)))
+    await_session $((lane + 1))
     export "MURKLE_WINE_LANE_$lane=$display $repo/build/wineprefix-lane$lane"
     resources+="$([ "$lane" = 0 ] || echo ', '){\"id\": \"$lane\", \"slots\": 1}"
 done
