@@ -105,26 +105,35 @@ for ((lane = 0; lane < lanes; lane++)); do
     start_session "$repo/build/wineprefix-lane$lane"
 done
 
-# The trees build side by side: each is mostly single-threaded while it
-# configures and links, and they share nothing but the sources.
+# The trees build side by side where there are cores enough: each is mostly
+# single-threaded while it configures and links, and they share nothing but
+# the sources (on 15 cores 40-47 s against 50-62 s one after another). On
+# two cores side by side was no faster, so there they take turns.
 presets=(native windows windows-x86 linux)
+build_preset() { # preset
+    {
+        cmake --preset "$1" >"build/configure-$1.log" 2>&1 ||
+            { cat "build/configure-$1.log"; return 1; }
+        cmake --build --preset "$1" --parallel "$jobs"
+    } >"build/logs/build-$1.log" 2>&1 || {
+        echo "test: the $1 preset did not build:" >&2
+        cat "build/logs/build-$1.log" >&2
+        return 1
+    }
+}
 builders=()
 for preset in "${presets[@]}"; do
     echo "test: building the $preset preset"
-    {
-        cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
-            { cat "build/configure-$preset.log"; exit 1; }
-        cmake --build --preset "$preset" --parallel "$jobs"
-    } >"build/logs/build-$preset.log" 2>&1 &
-    builders+=($!)
+    if ((jobs >= 4)); then
+        build_preset "$preset" &
+        builders+=($!)
+    else
+        build_preset "$preset"
+    fi
 done
 built=1
-for i in "${!presets[@]}"; do
-    if ! wait "${builders[i]}"; then
-        echo "test: the ${presets[i]} preset did not build:" >&2
-        cat "build/logs/build-${presets[i]}.log" >&2
-        built=""
-    fi
+for builder in "${builders[@]}"; do
+    wait "$builder" || built=""
 done
 [ -n "$built" ] || exit 1
 echo "test: built, ${SECONDS} s after the start"
