@@ -36,7 +36,8 @@ release_fixtures_make() {
     else
         rmdir "$release_fixtures_mount"
         release_fixtures_mount=""
-        export MURKLE_NO_SMALL_DRIVE="this machine does not let $(id -un) mount a tmpfs"
+        MURKLE_NO_SMALL_DRIVE="this machine does not let $(id -un) mount a tmpfs"
+        export MURKLE_NO_SMALL_DRIVE
         release_fixtures_read_only=$fallback
         export MURKLE_READ_ONLY_FOLDER='C:\users\Public\Read-only'
     fi

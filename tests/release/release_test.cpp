@@ -312,6 +312,62 @@ TEST_F(Installed, ForTheCurrentUserOnlyIntoTheirOwnProgramsAndRemovedByItsOwnEnt
     ExpectNothingInstalled();
 }
 
+struct ControlSearch {
+    const std::wstring* text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM context) {
+    auto& search = *reinterpret_cast<ControlSearch*>(context);
+    if (!IsWindowVisible(child) || probe::TextOf(child) != *search.text) return TRUE;
+    search.found = child;
+    return FALSE;
+}
+
+// A visible control inside `window` whose text is `text`, once there is one.
+HWND WaitForControl(HWND window, const std::wstring& text) {
+    ControlSearch search{&text};
+    probe::WaitFor([&] {
+        EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+TEST_F(Installed, ThroughItsPagesForTheCurrentUserAndStartedFromTheLastPage) {
+    const Scope user = CurrentUser();
+    long status = -1;
+    std::jthread installing([&] { status = Install(L""); });
+    Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);
+    ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+    ASSERT_NE(WaitForControl(setup.Window(), L"I &Agree"), nullptr) << "no licence page";
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    HWND onlyMe = WaitForControl(setup.Window(), L"Only &me (into my own folder; no administrator needed)");
+    ASSERT_NE(onlyMe, nullptr) << "no page that asks for whom";
+    ASSERT_NE(
+        WaitForControl(setup.Window(), L"&Anyone who uses this computer (into Program Files; needs an administrator)"),
+        nullptr);
+    SendMessageW(onlyMe, BM_CLICK, 0, 0);
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    ASSERT_NE(WaitForControl(setup.Window(), user.defaultFolder), nullptr) << "the folder page offers another";
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    HWND start = WaitForControl(setup.Window(), L"Start murkle");
+    ASSERT_NE(start, nullptr) << "no last page offering to start murkle";
+    EXPECT_EQ(SendMessageW(start, BM_GETCHECK, 0, 0), BST_CHECKED);
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    {
+        SCOPED_TRACE("started from the last page");
+        Running program(user.defaultFolder + L"\\murkle.exe", L"murkle");
+        ASSERT_NE(program.Window(), nullptr) << "murkle did not start";
+        EXPECT_EQ(program.CloseAndWait(), 0);
+    }
+    installing.join();
+    EXPECT_EQ(status, 0);
+    ExpectInstalledIn(user.defaultFolder, {}, user);
+    Uninstall(user);
+    ExpectNothingInstalled();
+}
+
 // What cannot be replaced or removed is not skipped and reported done: a
 // silent run stops with status 2 and changes nothing; once murkle is closed
 // both work.
