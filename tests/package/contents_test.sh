@@ -63,6 +63,14 @@ icon_is_the_programs() { # the 32-pixel PNG, pixel for pixel the .ico as ImageMa
         convert "$tree/usr/share/icons/hicolor/32x32/apps/$app_id.png" -depth 8 "RGBA:$work/png.rgba" &&
         cmp -s "$work/ico.rgba" "$work/png.rgba"
 }
+# Every file but the icons, which the checks below take by name.
+shipped="/usr/bin/murkle
+/usr/share/applications/$app_id.desktop
+/usr/share/doc/murkle/changelog.gz
+/usr/share/doc/murkle/copyright
+/usr/share/man/man1/murkle.1.gz
+/usr/share/metainfo/$app_id.metainfo.xml"
+files() { (cd "$tree" && find . ! -type d ! -path './usr/share/icons/hicolor/*' -printf '/%P\n' | LC_ALL=C sort); }
 newest_release() { sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1; }
 man_version() { zcat "$tree/usr/share/man/man1/murkle.1.gz" | sed -n 's/^\.TH .*"murkle \([^"]*\)".*/\1/p'; }
 changelog_version() { zcat "$tree/usr/share/doc/murkle/changelog.gz" | dpkg-parsechangelog -l - -S Version; }
@@ -89,6 +97,8 @@ check "the desktop entry's icon is the id" same "$app_id" "$(sed -n 's/^Icon=//p
 check "the AppStream component is the id" same "$app_id" "$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")"
 check "the AppStream launchable is the desktop entry" \
     same "$app_id.desktop" "$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")"
+check "it holds what murkle ships and nothing else" same "$shipped" "$(files)"
+check "the icon theme has the size every desktop looks for (48)" test -f "$tree/usr/share/icons/hicolor/48x48/apps/$app_id.png"
 check "every icon is named by the id" same "$app_id.png" "$(icon_names)"
 check "the icon is the program's own" icon_is_the_programs
 check "the AppStream metadata is valid" appstreamcli validate --no-net --pedantic "$metainfo"

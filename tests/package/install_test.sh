@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016  # the formats apt-get and dpkg-query fill in, in single quotes
 # Installs the Debian package as a user would, in a clean Debian 12, runs the
 # installed murkle on this session's display and purges it again:
 #
@@ -18,9 +19,8 @@ if [ "${1:-}" = --inside ]; then
 fi
 deb=$(realpath "$1")
 app_id=$2
-cache=$3
+cache=$(realpath -m "$3")
 suite=bookworm
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 fail() {
     echo "install_test: $*" >&2
