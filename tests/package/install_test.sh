@@ -58,6 +58,8 @@ if [ -z "${inside:-}" ]; then
     # One run makes the system; the others wait for it, then share it.
     exec 9>"$cache/lock"
     flock 9
+    # Runs hold the lock shared while they last: any run left now was cut short.
+    rm -rf "$cache"/run.*
     if [ ! -e "$cache/made" ]; then
         echo "install_test: making a clean Debian 12 in $cache/root with debootstrap from $mirror (once)"
         rm -rf "$cache/root"
@@ -120,7 +122,12 @@ file_tree() {
 }
 
 apt update
-# What the package asks for is there first, as apt would bring it (its
+# On the clean system apt would bring GTK and the recommended fonts with it.
+apt install --simulate "$package"
+for needed in libgtk-3-0 fonts-inconsolata fonts-vlgothic; do
+    grep -q "^Inst $needed " "$run/apt.log" || fail "apt-get install ./murkle would not bring $needed"
+done
+# What the package asks for is brought first, as apt brings it (its
 # recommends with it), so that what the purge leaves can be told from what
 # came with it.
 apt satisfy "$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)"
