@@ -197,6 +197,7 @@ TEST_F(Failure, BoxesStackOnlyUpToABoundAndTheProgramLivesOn) {
 
 TEST_F(Failure, TheBoxIsTitledAfterTheExecutablesName) {
     const Behaviour& expected = Expected();
+    ASSERT_EQ(expected.Text("buttons"), "OK") << "the box checked here has OK alone";
     const std::wstring name = Utf16(expected.Text("copy")), fault = Utf16(expected.Text("fault"));
     // A renamed copy, with a name outside ASCII, in a folder of its own.
     wchar_t folder[MAX_PATH];
