@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace probe {
 
@@ -16,7 +17,12 @@ constexpr char desktop[] = "windows";
 // The suites of this desktop's test programs that check rows of the table.
 // A row of any other suite fails in the program that calls
 // RegisterBehavioursOfNoSuite, until a program here holds its suite.
-const std::set<std::string> heldSuites = {"MainWindow", "Failure", "Display", "Outside"};
+// (Constant, so that it is there for the static initialisation that calls it.)
+constexpr std::string_view heldSuites[] = {"MainWindow", "Failure", "Display", "Outside"};
+
+bool Held(const std::string& suite) {
+    return std::find(std::begin(heldSuites), std::end(heldSuites), suite) != std::end(heldSuites);
+}
 
 std::vector<std::string> Split(const std::string& line, char separator) {
     std::vector<std::string> fields;
@@ -155,9 +161,10 @@ std::vector<std::pair<std::string, std::string>> UncheckedBehaviours(const std::
         // under the test that checks it, if there is one, and its own name.
         const std::string test = row.test.empty() ? (row.error.empty() ? "" : row.name) : row.test;
         if (test.empty() || SuiteOf(test) != suite || registered.count(test) || !named.insert(test).second) continue;
+        const std::string by = test == row.name ? "" : " by " + test;
         unchecked.emplace_back(test.substr(suite.size() + 1),
                                row.error.empty() ? "behaviours.tsv says " + std::string(desktop) + " checks " +
-                                                       row.name + " with " + test + ", and no test here does"
+                                                       row.name + by + ", and no test of this program does"
                                                  : row.error);
     }
     return unchecked;
@@ -167,7 +174,7 @@ bool RegisterBehavioursOfNoSuite() {
     std::set<std::string> suites;
     for (const Behaviour& row : Behaviours()) {
         const std::string test = row.test.empty() ? (row.error.empty() ? "" : row.name) : row.test;
-        if (!test.empty() && !heldSuites.count(SuiteOf(test))) suites.insert(SuiteOf(test));
+        if (!test.empty() && !Held(SuiteOf(test))) suites.insert(SuiteOf(test));
     }
     for (const std::string& suite : suites) RegisterUncheckedBehaviours<::testing::Test>(suite.c_str());
     return true;

@@ -38,9 +38,10 @@ class Behaviours(unittest.TestCase):
             if row.error:
                 unchecked.append(row.error)
             elif row.test and row.test not in tests:
-                unchecked.append("behaviours.tsv says %s checks %s with %s, and no test here does" %
-                                 (DESKTOP, row.name, row.test))
-        self.assertEqual(unchecked, [], "\n".join(unchecked))
+                by = "" if row.test == row.name else " by " + row.test
+                unchecked.append("behaviours.tsv says %s checks %s%s, and no test here does" % (DESKTOP, row.name, by))
+        if unchecked:
+            self.fail("\n".join(unchecked))
 
 
 if __name__ == "__main__":
