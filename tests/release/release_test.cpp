@@ -368,6 +368,38 @@ TEST_F(Installed, ThroughItsPagesForTheCurrentUserAndStartedFromTheLastPage) {
     ExpectNothingInstalled();
 }
 
+TEST_F(Installed, OverANewerMurkleItAsksAndNoChangesNothing) {
+    ASSERT_EQ(Install(L"/S"), 0);
+    ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"DisplayVersion", L"99.0.0"));
+    long status = -1;
+    std::jthread installing([&] { status = Install(L""); });
+    Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);
+    ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+    ASSERT_NE(WaitForControl(setup.Window(), L"I &Agree"), nullptr) << "no licence page";
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    ASSERT_NE(WaitForControl(setup.Window(), L"Only &me (into my own folder; no administrator needed)"), nullptr);
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    HWND box = nullptr;
+    probe::WaitFor([&] {
+        for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, L"#32770", nullptr));)
+            if (GetWindow(found, GW_OWNER) == setup.Window() && IsWindowVisible(found)) box = found;
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr) << "no question from the installer";
+    EXPECT_EQ(
+        probe::BoxMessage(box),
+        L"murkle 99.0.0 is installed in " + defaultFolder +
+            L", which is newer than this murkle " MURKLE_VERSION_TEXT L".\r\n\r\nReplace it with the older version?");
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    installing.join();
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView).String(L"DisplayVersion"), L"99.0.0");
+    ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"DisplayVersion", L"" MURKLE_VERSION_TEXT));
+    ExpectInstalledIn(defaultFolder);
+    Uninstall();
+    ExpectNothingInstalled();
+}
+
 // What cannot be replaced or removed is not skipped and reported done: a
 // silent run stops with status 2 and changes nothing; once murkle is closed
 // both work.
