@@ -37,7 +37,16 @@ struct Session {
     GtkWidget* mainWindow = nullptr;    // the first form shown, which the boxes stand over
     bool quitPosted = false;            // for the loop: the next turn ends it
     bool ending = false;                // the application ends: no more boxes
+    int interrupts = 0;                 // SIGINTs so far
 };
+
+// Opens the display (or says on standard error which could not be opened,
+// and ends the program with a failure), and has a lost connection to it end
+// the program the same way. `title` starts each such line.
+void OpenDisplay(const std::string& title);
+// A window of ours that another program destroys is destroyed in turn, as
+// if by the program, rather than left to GDK, which warns and fails.
+void WatchForDestructionByOthers(GtkWidget* toplevel);
 
 // The session now running, or null.
 Session* CurrentSession() noexcept;

@@ -165,18 +165,19 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     if (const std::string color = ColorCss(params.color); !color.empty())
         AddStyle(outer, "window { background-color: " + color + "; background-image: none; }");
 
-    // The buttons the frame offers. X11 has no way to say "fixed border, but
-    // maximisable": a window whose size the user cannot change loses its
-    // maximise button.
+    // The buttons the frame offers. A fixed border may still be maximisable,
+    // as on Windows: some window managers (xfwm4, fluxbox) offer it and keep
+    // the size the hints fix, others (openbox) leave the button out.
     gtk_widget_realize(outer);
     int functions = GDK_FUNC_MOVE;
     if (params.sizeable) functions |= GDK_FUNC_RESIZE;
     if (params.systemMenu) {
         functions |= GDK_FUNC_CLOSE;
         if (params.minimizeBox) functions |= GDK_FUNC_MINIMIZE;
-        if (params.maximizeBox && params.sizeable) functions |= GDK_FUNC_MAXIMIZE;
+        if (params.maximizeBox) functions |= GDK_FUNC_MAXIMIZE;
     }
     gdk_window_set_functions(gtk_widget_get_window(outer), static_cast<GdkWMFunction>(functions));
+    WatchForDestructionByOthers(outer);
 
     Connect(outer, "destroy", G_CALLBACK(OnDestroy), window.get());
     Connect(outer, "delete-event", G_CALLBACK(OnDeleteEvent), window.get());

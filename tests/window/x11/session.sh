@@ -40,6 +40,8 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "session: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
+# For tests of a display that goes away under the program.
+export MURKLE_DISPLAY_SERVER_PID=${pids[0]}
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE
 # The locale and theme the tests expect whatever the caller's: GTK's own
 # words (the error box's name, its OK button) stay untranslated.
