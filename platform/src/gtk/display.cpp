@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -15,6 +16,7 @@
 // Last: Xlib's names (None, Font, Status) are macros and types that would
 // clash with the layer's.
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #endif
@@ -168,6 +170,43 @@ void OpenDisplay(const std::string& title) {
         g_unix_fd_add_full(G_PRIORITY_HIGH, fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR), OnWaylandHangUp,
                            nullptr, nullptr);
     }
+#endif
+}
+
+bool IsX11() {
+#ifdef GDK_WINDOWING_X11
+    return GDK_IS_X11_DISPLAY(gdk_display_get_default());
+#else
+    return false;
+#endif
+}
+
+std::optional<bool> WindowManagerAllows(GdkWindow* window, const char* action) {
+#ifdef GDK_WINDOWING_X11
+    if (!window || !GDK_IS_X11_WINDOW(window)) return std::nullopt;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    const Atom wanted = gdk_x11_get_xatom_by_name_for_display(display, action);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(xdisplay, gdk_x11_window_get_xid(window),
+                                          gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ALLOWED_ACTIONS"), 0,
+                                          64, False, XA_ATOM, &type, &format, &count, &after, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    std::optional<bool> allowed;
+    if (status == Success && data && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        allowed = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    if (data) XFree(data);
+    return allowed;
+#else
+    (void)window;
+    (void)action;
+    return std::nullopt;
 #endif
 }
 

@@ -20,9 +20,9 @@ class MainWindow(ProgramTest):
     def test_HasTheCaptionSizeAndFrameOfAFixedWindow(self):
         self.assertEqual(window_name(self.window), "murkle")
         self.assertEqual(client_geometry(self.window)[2:], (320, 240))
-        hints = xprop(self.window, "WM_NORMAL_HINTS")
-        self.assertIn("minimum size: 320 by 240", hints, "the border must not resize")
-        self.assertIn("maximum size: 320 by 240", hints)
+        # The border is held by the Motif functions (no resizing), so that
+        # the window may still be maximised (window_manager_test.py).
+        self.assertIn("minimum size: 320 by 240", xprop(self.window, "WM_NORMAL_HINTS"))
         self.assertNotEqual(frame_extents(self.window), (0, 0, 0, 0), "a frame with a title bar")
         actions = xprop(self.window, "_NET_WM_ALLOWED_ACTIONS")
         for allowed in ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"):

@@ -4,7 +4,7 @@
 # and registry start on it on demand, and end with it too). So each Linux
 # window test can run beside any other, the Wine ones included.
 #
-#     session.sh [--dpi N] [--window-manager openbox|fluxbox]
+#     session.sh [--dpi N] [--window-manager openbox|fluxbox|xfwm4]
 #                [--no-window-manager] [--screen WxHxD] command...
 set -euo pipefail
 
@@ -57,6 +57,9 @@ if [ -n "$window_manager" ]; then
     case $window_manager in
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
     fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
+    # Its settings come from xfconfd, over a session bus of its own; no
+    # compositing, so that the tests read the windows' own pixels.
+    xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
     *) echo "session: no such window manager: $window_manager" >&2; exit 2 ;;
     esac
     pids+=($!)
