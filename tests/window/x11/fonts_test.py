@@ -52,8 +52,8 @@ class Fonts(ProgramTest):
                 text = view.queryText()
                 attributes = dict(p.split(":", 1) for p in text.getDefaultAttributes().split(";") if ":" in p)
                 # The form's face is not there: its stand-in or else its own
-                # design measures it, and the view is not rescaled: 19
-                # pixels, 14 points at 96.
+                # design measures it, and the view keeps its size in inches:
+                # 19 pixels at 96 pixels per inch, 29 at 144, 14 points at both.
                 self.assertEqual(int(attributes["size"]), 14, attributes)
                 if family:
                     self.assertEqual(attributes["family-name"], family)
