@@ -33,6 +33,11 @@ packages=(
     # fixed window (fluxbox), with GTK's own measure of a title and fonts
     # pinned to DejaVu alone
     weston fluxbox gir1.2-gtk-3.0 fonts-dejavu-core
+    # its Debian package: dpkg-shlibdeps and file (CPack runs both), and the
+    # package's checks: lintian, the desktop entry's and AppStream's
+    # validators, man for the manual page, debootstrap for the clean Debian 12
+    # it is installed into
+    dpkg-dev file lintian desktop-file-utils appstream man-db debootstrap
     "$@"
 )
 

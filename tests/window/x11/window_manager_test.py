@@ -17,6 +17,7 @@ MAXIMISES = {"fluxbox": True, "xfwm4": True, "openbox": False}
 class WindowManager(ProgramTest):
     def test_MaximiseIsOfferedWhereHonouredAndTheBorderNeverResizes(self):
         manager = os.environ.get("MURKLE_WINDOW_MANAGER", "openbox")
+        fixed = self.expected("MainWindow.MaximisedTheViewGrowsWithTheClientArea").size("client")
         self.start_showing()
         # The Motif functions asked for: move, minimise, maximise, close; no resize.
         motif = xprop(self.window, "_MOTIF_WM_HINTS").split("=")[1].split(",")
@@ -31,17 +32,17 @@ class WindowManager(ProgramTest):
         if MAXIMISES[manager]:
             # As on Windows: maximised, the window fills the screen, and the view with it.
             self.assertTrue(wait_for(lambda: "MAXIMIZED_VERT" in state()), state())
-            self.assertTrue(wait_for(lambda: size()[0] > 320), size())
+            self.assertTrue(wait_for(lambda: size()[0] > fixed[0]), size())
             self.assertTrue(wait_for(lambda: self.view.queryComponent().getExtents(0).width == size()[0]))
             run("wmctrl", "-i", "-r", str(self.window), "-b", "remove,maximized_vert,maximized_horz")
             self.assertTrue(wait_for(lambda: "MAXIMIZED" not in state()), state())
         else:
             self.assertFalse(wait_for(lambda: "MAXIMIZED" in state(), 1.0), state())
-        self.assertTrue(wait_for(lambda: size() == (320, 240)), size())
+        self.assertTrue(wait_for(lambda: size() == fixed), size())
 
         # Another program's request for another size is not kept either.
         run("wmctrl", "-i", "-r", str(self.window), "-e", "0,-1,-1,500,400")
-        settled = lambda: size() == (320, 240) and not wait_for(lambda: size() != (320, 240), 0.5)
+        settled = lambda: size() == fixed and not wait_for(lambda: size() != fixed, 0.5)
         self.assertTrue(wait_for(settled), size())
         send_delete_window(self.window)
         self.assertEqual(self.program.wait_for_exit(), 0)
