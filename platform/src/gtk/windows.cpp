@@ -65,10 +65,9 @@ void CentreFrame(NativeWindow& window) {
     if (frame.x != left || frame.y != top) gtk_window_move(GTK_WINDOW(window.outer), left, top);
 }
 
-// Once the window manager says what it allows: one that will not maximise
-// the window either
-// gets size hints that fix its size, which it keeps to also when another
-// program asks it for another size.
+// Once the window manager says what it allows: where it will not maximise
+// the window either, size hints fix its size, which such a window manager
+// keeps to also when another program asks it for another.
 void FixSizeUnlessMaximisable(NativeWindow& window) {
     if (!window.fixedBorder) return;
     const std::optional<bool> maximisable =
@@ -94,8 +93,7 @@ gboolean OnPropertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data) {
     return FALSE;
 }
 
-// A fixed border's size back, unless the window is maximised (or the like),
-// which it may be.
+// A fixed border's size back, unless the window is maximised (or the like).
 gboolean RestoreFixedSize(gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
     window->restoreSource = 0;
@@ -225,8 +223,8 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
         AddStyle(outer, "window { background-color: " + color + "; background-image: none; }");
 
     // The buttons the frame offers. A fixed border may still be maximisable,
-    // as on Windows: some window managers (fluxbox) offer it, others
-    // (openbox, xfwm4) leave it out for a window they may not resize.
+    // as on Windows: some window managers (fluxbox, xfwm4) offer it, others
+    // (openbox) leave it out for a window they may not resize.
     gtk_widget_realize(outer);
     int functions = GDK_FUNC_MOVE;
     if (params.sizeable) functions |= GDK_FUNC_RESIZE;
