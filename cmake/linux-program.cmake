@@ -25,6 +25,7 @@ function(murkle_program name faults)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
 
-# What the user gets carries no symbols.
+# What the user gets carries no symbols (a sanitised Debug tree keeps them,
+# for its reports).
 murkle_program(murkle platform_no_faults)
-target_link_options(murkle PRIVATE -s)
+target_link_options(murkle PRIVATE $<$<CONFIG:Release>:-s>)

@@ -31,6 +31,9 @@ packages=(
     # accessibility bus and Debian's Python bindings to probe with, X tools
     # (xrdb sets the density, wmctrl asks the window manager to close)
     openbox dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib x11-xserver-utils wmctrl
+    # the same under AddressSanitizer and UndefinedBehaviorSanitizer: clang,
+    # whose runtime writes every sanitiser's report where it is told
+    clang-14 libclang-rt-14-dev
     "$@"
 )
 
