@@ -110,7 +110,9 @@ void PostQuit();
 // A modal error box with one OK button over all of the program's windows.
 void ShowErrorBox(const std::string& text, const std::string& caption);
 
-// The form description stored as resource `name`; empty when there is none.
+// The form description stored as resource `name`, found whatever the case
+// of `name` (the layer asks by class name, a resource name is upper case);
+// empty when there is none. It stays for the life of the process.
 std::string_view FindFormResource(const std::string& name);
 // Height in pixels of `text` set in `font` on the screen.
 int MeasureTextHeight(const Font& font, const std::string& text);
