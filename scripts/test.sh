@@ -10,7 +10,7 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
-presets=(native windows windows-x86 linux)
+presets=(native windows windows-x86 linux linux-asan)
 for preset in "${presets[@]}"; do
     echo "test: building the $preset preset"
     mkdir -p build
