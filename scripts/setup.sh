@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     # native build, unit tests and benchmark
     cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev
+    # the style checks: the layout, the C++ and the shell scripts
+    clang-format-14 clang-tidy-14 shellcheck
     # cross builds for 64-bit and 32-bit Windows: the -posix compilers for the
     # tests (GoogleTest needs std::mutex), the -win32 ones for the programs
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32
@@ -21,9 +23,10 @@ packages=(
     fonts-wine fonts-inconsolata fonts-horai-umefont
     # the sources localedef builds a Japanese locale from, for tests that pin one
     locales
-    # the release: its installers, the same owner in its zips whoever builds
-    # them, and unpacking them to test them
-    nsis fakeroot unzip
+    # the release: its installers (and Python, which rewrites the
+    # uninstaller's version resource), the same owner in its zips whoever
+    # builds them, and unpacking them to test them
+    nsis python3 fakeroot unzip
     # murkle for Linux: GTK 3 to build on (glib-compile-resources comes with
     # it); the Japanese face's stand-ins of matching metrics
     pkg-config libgtk-3-dev libgtk-3-0 libglib2.0-dev-bin fonts-vlgothic fontconfig
@@ -31,6 +34,18 @@ packages=(
     # accessibility bus and Debian's Python bindings to probe with, X tools
     # (xrdb sets the density, wmctrl asks the window manager to close)
     openbox dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib x11-xserver-utils wmctrl
+    # ... also on Wayland (weston), under a window manager that maximises a
+    # fixed window (fluxbox), with GTK's own measure of a title and fonts
+    # pinned to DejaVu alone
+    weston fluxbox gir1.2-gtk-3.0 fonts-dejavu-core
+    # its Debian package: dpkg-shlibdeps and file (CPack runs both), and the
+    # package's checks: lintian, the desktop entry's and AppStream's
+    # validators, man for the manual page, debootstrap for the clean Debian 12
+    # it is installed into
+    dpkg-dev file lintian desktop-file-utils appstream man-db debootstrap
+    # the same under AddressSanitizer and UndefinedBehaviorSanitizer: clang,
+    # whose runtime writes every sanitiser's report where it is told
+    clang-14 libclang-rt-14-dev
     "$@"
 )
 

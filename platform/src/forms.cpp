@@ -1,6 +1,7 @@
 #include "forms.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "backend.hpp"
 #include "messages.hpp"
@@ -138,6 +139,14 @@ void TForm::CloseRequested() {
     Application->CloseRequested(this);
 }
 
+void TForm::WindowLost() {
+    TWinControl::WindowLost();
+    // Where the desktop lets another program destroy the main window (X11
+    // does), the program ends as a close ends it; an open box, which stood
+    // over that window, is answered too.
+    if (Application->MainForm() == this) Application->Terminate();
+}
+
 void TForm::Activated() {
     if (TWinControl* first = FirstTabControl()) first->SetFocus();
 }
@@ -208,7 +217,7 @@ void TApplication::ShowException(const Exception& failure) {
 void TApplication::HandleException(std::exception_ptr failure) noexcept {
     try {
         try {
-            std::rethrow_exception(failure);
+            std::rethrow_exception(std::move(failure));
         } catch (const Exception& known) {
             ShowException(known);
         } catch (const std::bad_alloc&) {
