@@ -29,8 +29,28 @@ packages=(
     # accessibility bus and Debian's Python bindings to probe with, X tools
     # (xrdb sets the density, wmctrl asks the window manager to close)
     openbox dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib x11-xserver-utils wmctrl
+    # murkle in the browser: Debian's emscripten to build the page, Chromium
+    # and Node to test it (playwright-core comes from npm, below); a face for
+    # Chromium to set the page's text in
+    emscripten chromium nodejs fonts-dejavu-core
     "$@"
 )
+# npm comes with some builds of Node and as a package of its own with Debian's.
+command -v npm >/dev/null || packages+=(npm)
+
+# The browser tests' driver, at the version package-lock.json pins, installed
+# again only when the lock file changes.
+browser_tooling() {
+    local folder=tests/window/web
+    local stamp=$folder/node_modules/.murkle-lock
+    cd "$(dirname "${BASH_SOURCE[0]}")/.."
+    if [ -f "$stamp" ] && cmp -s "$folder/package-lock.json" "$stamp"; then
+        return
+    fi
+    echo "setup: installing the browser tests' driver (npm ci in $folder)"
+    (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$folder/package-lock.json" "$stamp"
+}
 
 # A package is asked for by the name given, architecture included where there
 # is one ("wine32:i386"), so that the 32-bit Wine is not mistaken for a 64-bit
@@ -52,6 +72,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then
+    browser_tooling
     exit 0
 fi
 
@@ -73,3 +94,4 @@ fi
 echo "setup: installing ${missing[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+browser_tooling
