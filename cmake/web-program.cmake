@@ -31,6 +31,8 @@ set_property(GLOBAL PROPERTY MURKLE_WEB_LINK_OPTIONS
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
+  # The small allocator: the program holds a few kilobytes at a time.
+  -sMALLOC=emmalloc
   -sEXPORTED_FUNCTIONS=['_main']
   -sEXPORTED_RUNTIME_METHODS=['ccall'])
 

@@ -1,5 +1,4 @@
 // Faces, sizes and colours as CSS, measuring text, and the screen's density.
-#include <cstdio>
 #include <string_view>
 
 #include "web.hpp"
@@ -109,8 +108,14 @@ std::string ColorCss(const Color& color) {
     case Color::System::None:
         break;
     }
-    char css[24];
-    std::snprintf(css, sizeof css, "#%02x%02x%02x", color.red, color.green, color.blue);
+    // By hand: the C library's formatting would bring its floating-point
+    // printing into the page.
+    constexpr char digits[] = "0123456789abcdef";
+    std::string css = "#";
+    for (const std::uint8_t part : {color.red, color.green, color.blue}) {
+        css += digits[part >> 4];
+        css += digits[part & 0xf];
+    }
     return css;
 }
 
