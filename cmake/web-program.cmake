@@ -33,6 +33,8 @@ set_property(GLOBAL PROPERTY MURKLE_WEB_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1
   # The small allocator: the program holds a few kilobytes at a time.
   -sMALLOC=emmalloc
+  # Every browser with WebAssembly decodes UTF-8 itself.
+  -sTEXTDECODER=2
   -sEXPORTED_FUNCTIONS=['_main']
   -sEXPORTED_RUNTIME_METHODS=['ccall'])
 
@@ -66,3 +68,6 @@ function(murkle_program name faults)
 endfunction()
 
 murkle_program(murkle platform_no_faults)
+
+# What the release ships (scripts/release.sh).
+include(${PROJECT_SOURCE_DIR}/packaging/web.cmake)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release for both architectures and leaves it in build/release/:
 # for each, a portable zip (murkle.exe as the build leaves it, README.txt,
-# LICENSE.txt) and an installer, and SHA256SUMS for the four, which
+# LICENSE.txt) and an installer, the page's zip for the browser, and
+# SHA256SUMS for the five, which
 # `sha256sum -c SHA256SUMS` checks there. File times inside them are the
 # time of the commit (SOURCE_DATE_EPOCH), so a release built twice from one
 # commit gives the same bytes (scripts/check-reproducible.sh checks that).
@@ -36,6 +37,12 @@ for preset in windows windows-x86; do
     cmake --build --preset "$preset" --target murkle_packages --parallel "$jobs"
     cp "build/$preset/packages/"*.zip "build/$preset/packages/"*-setup.exe "$release/"
 done
+# The page, for the browser: one zip.
+echo "release: building the web preset"
+cmake --preset web >build/configure-web.log 2>&1 || { cat build/configure-web.log >&2; exit 1; }
+rm -rf build/web/packages
+cmake --build --preset web --target murkle_packages --parallel "$jobs"
+cp build/web/packages/*.zip "$release/"
 
 cd "$release"
 sha256sum -- *.zip *-setup.exe >SHA256SUMS
