@@ -25,7 +25,8 @@ set(packages ${PROJECT_BINARY_DIR}/packages)
 add_custom_command(OUTPUT ${packages}/${MURKLE_RELEASE_ZIP}
   COMMAND ${CMAKE_COMMAND} -DPROGRAMS_DIR=${PROJECT_BINARY_DIR} -DPACKAGES_DIR=${packages}
     -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/packaging/make-packages.cmake
-  DEPENDS murkle ${page_files} ${release_files}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
+  # murkle.wasm comes with murkle.js, from the same link.
+  DEPENDS murkle ${PROJECT_BINARY_DIR}/index.html $<TARGET_FILE:murkle> ${release_files}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/packaging/web.cmake ${PROJECT_SOURCE_DIR}/packaging/make-packages.cmake
   COMMENT "Packing the browser's zip"
   VERBATIM)
