@@ -192,6 +192,35 @@ test('Page.WithoutWebAssemblyOrItsFileSaysWhy', async ({ browser, url }) => {
   }
 }, { bare: true });
 
+// ---- the release
+
+test('Release.TheZipUnpackedAndServedIsThePage', async ({ browser }) => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const { execFileSync } = require('child_process');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'murkle-web-zip-'));
+  try {
+    execFileSync('unzip', ['-q', process.env.MURKLE_ZIP, '-d', folder]);
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['LICENSE', 'README.txt', 'index.html', 'murkle.js', 'murkle.wasm']);
+    assert.match(fs.readFileSync(path.join(folder, 'README.txt'), 'utf8'), /python3 -m http\.server/);
+    const server = await serve(folder);
+    try {
+      const page = await browser.newPage();
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await page.getByRole('region', { name: 'murkle' }).waitFor();
+      const first = await waitFor(() => page.locator('textarea').inputValue(), 3000);
+      assert.equal(frameNumber(first), 1, 'the first frame');
+      await page.getByRole('button', { name: 'Close' }).click();
+      assert.match(await waitFor(() => page.locator('#murkle-status').textContent()), /exit status 0/);
+    } finally {
+      await new Promise((resolve) => server.close(resolve));
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}, { bare: true });
+
 // ---- failures, from the table every desktop reads
 
 async function expectOneBox(program, message) {
