@@ -1,7 +1,8 @@
 # GoogleTest for this build: Debian's prebuilt libraries natively, and for the
 # Windows build the sources Debian ships in /usr/src/googletest, compiled with
 # the cross toolchain. Either way the targets are GTest::gtest, GTest::gtest_main
-# and GTest::gmock.
+# and GTest::gmock. Which one is a question of the toolchain, not of the
+# desktop: Debian's libraries are built for the host.
 include(GoogleTest)
 
 if(CMAKE_CROSSCOMPILING)
