@@ -20,7 +20,6 @@ mergeInto(LibraryManager.library, {
     queue: [],
     waiting: null,  // the sleeping program's wake-up call
     nextId: 1,
-    centred: [],  // forms kept centred in the viewport
 
     start: function() {
       // Started by the page once it is ready; the status goes to exit(), so
@@ -79,18 +78,6 @@ mergeInto(LibraryManager.library, {
       return button;
     },
 
-    centre: function(element) {
-      var desktop = murklePage.desktop();
-      var width = desktop.clientWidth || window.innerWidth, height = desktop.clientHeight || window.innerHeight;
-      element.style.left = Math.max(0, Math.floor((width - element.offsetWidth) / 2)) + 'px';
-      element.style.top = Math.max(0, Math.floor((height - element.offsetHeight) / 2)) + 'px';
-    },
-
-    recentre: function() {
-      murklePage.centred.forEach(function(element) {
-        if (element.isConnected && !element.hidden) murklePage.centre(element);
-      });
-    },
   },
 
   murkle_take_message__deps: ['$murklePage'],
@@ -136,6 +123,13 @@ mergeInto(LibraryManager.library, {
         // Minimised, the window keeps its caption bar on the page; its
         // client area is hidden, and its timers go on.
         var minimised = !client.hidden;
+        // A centred window stays where it is while it is down to its
+        // caption bar, rather than moving to the middle.
+        if (minimised && form.classList.contains('murkle-centred')) {
+          form.style.marginBottom = client.offsetHeight + 'px';
+        } else {
+          form.style.marginBottom = '';
+        }
         client.hidden = minimised;
         form.classList.toggle('murkle-minimised', minimised);
         var name = minimised ? 'Restore' : 'Minimise';
@@ -213,8 +207,6 @@ mergeInto(LibraryManager.library, {
     var element = murklePage.elements[id];
     if (!element) return;
     delete murklePage.elements[id];
-    var at = murklePage.centred.indexOf(element);
-    if (at >= 0) murklePage.centred.splice(at, 1);
     element.remove();
   },
 
@@ -244,7 +236,9 @@ mergeInto(LibraryManager.library, {
   murkle_place__deps: ['$murklePage'],
   murkle_place: function(id, left, top) {
     var element = murklePage.elements[id];
-    if (!element || murklePage.centred.indexOf(element) >= 0) return;
+    if (!element) return;
+    // Placed by the program: no longer centred by the page.
+    element.classList.remove('murkle-centred');
     element.style.left = left + 'px';
     element.style.top = top + 'px';
   },
@@ -256,7 +250,6 @@ mergeInto(LibraryManager.library, {
     var box = element.murkleClient || element;
     box.style.width = width + 'px';
     box.style.height = height + 'px';
-    if (murklePage.centred.indexOf(element) >= 0) murklePage.centre(element);
   },
 
   murkle_show__deps: ['$murklePage'],
@@ -264,11 +257,9 @@ mergeInto(LibraryManager.library, {
     var form = murklePage.elements[id];
     if (!form) return;
     form.hidden = false;
-    if (centre && murklePage.centred.indexOf(form) < 0) {
-      if (!murklePage.centred.length) window.addEventListener('resize', murklePage.recentre);
-      murklePage.centred.push(form);
-    }
-    if (murklePage.centred.indexOf(form) >= 0) murklePage.centre(form);
+    // Centred by the page's style sheet, in the viewport, whatever its size;
+    // from then on, as a desktop does, it is not placed again.
+    if (centre) form.classList.add('murkle-centred');
     // Shown, the window is the active one: the program puts the focus in it.
     murklePage.post(murklePage.ACTIVATED, id);
   },

@@ -130,8 +130,12 @@ test('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway', async (program
 
 test('MainWindow.MinimiseHidesTheClientAreaAndTheTicksGoOn', async (program) => {
   const region = program.page.getByRole('region', { name: 'murkle' });
+  const before = await region.boundingBox();
   await program.page.getByRole('button', { name: 'Minimise' }).click();
   assert.equal(await program.view().isVisible(), false, 'the client area is hidden');
+  const after = await region.boundingBox();
+  assert.deepEqual([after.x, after.y, after.width], [before.x, before.y, before.width], 'the caption bar stays put');
+  assert.ok(after.height < before.height - 200, 'down to its caption bar');
   assert.equal(await program.page.getByRole('button', { name: 'Close' }).isVisible(), true, 'the caption bar stays');
   const first = await program.nextText(await program.text());
   const second = await program.nextText(first);
