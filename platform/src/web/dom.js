@@ -123,12 +123,13 @@ mergeInto(LibraryManager.library, {
         // Minimised, the window keeps its caption bar on the page; its
         // client area is hidden, and its timers go on.
         var minimised = !client.hidden;
-        // A centred window stays where it is while it is down to its
-        // caption bar, rather than moving to the middle.
-        if (minimised && form.classList.contains('murkle-centred')) {
-          form.style.marginBottom = client.offsetHeight + 'px';
+        // Down to its caption bar, the window keeps its width and its place
+        // (a centred one does not move to the middle).
+        if (minimised) {
+          form.style.width = client.offsetWidth + 'px';
+          if (form.classList.contains('murkle-centred')) form.style.marginBottom = client.offsetHeight + 'px';
         } else {
-          form.style.marginBottom = '';
+          form.style.width = form.style.marginBottom = '';
         }
         client.hidden = minimised;
         form.classList.toggle('murkle-minimised', minimised);
