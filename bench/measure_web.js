@@ -94,25 +94,28 @@ async function openPage(browser, url) {
   return page;
 }
 
-async function launchTimes(server, file) {
-  const url = `http://127.0.0.1:${server.address().port}/${file}`;
-  const visible = [], firstFrame = [];
+// Launches of the pages by turns, so that a change in the machine's load
+// falls on both alike.
+async function launchTimes(pages) {
+  const figures = Object.fromEntries(pages.map(({ name }) => [name, { visible: [], firstFrame: [] }]));
   for (let launch = 0; launch < launches; ++launch) {
-    const browser = await probe.launch();
-    try {
-      const page = await openPage(browser, url);
-      const times = await probe.waitFor(() => page.evaluate(() => {
-        const b = window.murkleBench;
-        return b.visible > 0 && b.firstFrame !== null ? b : null;
-      }), 10000, 20);
-      if (!times) throw new Error(`${file}: no window or no frame`);
-      visible.push(times.visible);
-      firstFrame.push(times.firstFrame);
-    } finally {
-      await browser.close();
+    for (const { name, server, file } of pages) {
+      const browser = await probe.launch();
+      try {
+        const page = await openPage(browser, `http://127.0.0.1:${server.address().port}/${file}`);
+        const times = await probe.waitFor(() => page.evaluate(() => {
+          const b = window.murkleBench;
+          return b.visible > 0 && b.firstFrame !== null ? b : null;
+        }), 10000, 20);
+        if (!times) throw new Error(`${file}: no window or no frame`);
+        figures[name].visible.push(times.visible);
+        figures[name].firstFrame.push(times.firstFrame);
+      } finally {
+        await browser.close();
+      }
     }
   }
-  return { visible: median(visible), firstFrame: median(firstFrame) };
+  return figures;
 }
 
 // One untouched stretch: CPU time the page's renderer spends over it, its
@@ -160,11 +163,13 @@ async function main() {
   const say = (key, value) => out.push(`${key} ${value}`);
   say('murkle.gzipped_bytes', gzipped(['index.html', 'murkle.js', 'murkle.wasm'].map((f) => path.join(pageDir, f))));
   say('floor.gzipped_bytes', gzipped([floorHtml]));
+  process.stderr.write(`measuring both: ${launches} launches each, by turns...\n`);
+  const times = await launchTimes(['murkle', 'floor'].map((name) => ({ name, server: servers[name], file: files[name] })));
   for (const name of ['murkle', 'floor']) {
-    process.stderr.write(`measuring ${name}: ${launches} launches...\n`);
-    const times = await launchTimes(servers[name], files[name]);
-    say(`${name}.visible_ms`, times.visible.toFixed(1));
-    say(`${name}.first_frame_ms`, times.firstFrame.toFixed(1));
+    say(`${name}.visible_ms`, median(times[name].visible).toFixed(1));
+    say(`${name}.first_frame_ms`, median(times[name].firstFrame).toFixed(1));
+    say(`${name}.first_frame_minus_visible_ms`,
+        median(times[name].firstFrame.map((frame, i) => frame - times[name].visible[i])).toFixed(1));
   }
   // The untouched stretches of both pages run at once, `rounds` of each:
   // each renderer's own CPU time is what counts.
