@@ -110,14 +110,15 @@ void PostQuit();
 // A modal error box with one OK button over all of the program's windows.
 void ShowErrorBox(const std::string& text, const std::string& caption);
 
-// The form description stored as resource `name`; empty when there is none.
-// Resource names are upper case and found whatever the case asked for. The
+// The form description stored as resource `name`, found whatever the case
+// of `name` (the layer asks by class name, a resource name is upper case);
+// empty when there is none. It stays for the life of the process. The
 // program carries its descriptions in its own file, read-only, listed once
 // per desktop in src/: on Windows `murkle.rc` compiles them into the
 // executable's resources (RCDATA); on Linux `murkle.gresource.xml` compiles
-// them into it as GLib resources under /forms/; in the browser the same list
-// is turned at build time into a table of the program's (web-resources.cmake),
-// linked into the .wasm. The text stays valid for the life of the process.
+// them into it as GLib resources under /forms/; in the browser the build
+// turns that same list into a table of the program's, linked into the .wasm
+// (cmake/web-resources.cmake).
 std::string_view FindFormResource(const std::string& name);
 // Height in pixels of `text` set in `font` on the screen.
 int MeasureTextHeight(const Font& font, const std::string& text);

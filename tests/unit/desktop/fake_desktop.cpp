@@ -45,6 +45,22 @@ int WithFrame(int client, int frame) {
         std::min<long long>(std::numeric_limits<int>::max(), static_cast<long long>(client) + frame));
 }
 
+// The stand-in's control keeps its line breaks as line feeds, whichever of
+// the three the text came with.
+std::string WithLineFeeds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
 }  // namespace
 
 void DestroySession(Session* session) noexcept { delete session; }
@@ -105,6 +121,7 @@ WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, Windo
     window->events = &events;
     window->parent = &parent;
     window->edit = params;
+    window->edit.text = WithLineFeeds(params.text);
     window->bounds = params.bounds;
     window->clientWidth = params.bounds.width;
     window->clientHeight = params.bounds.height;
@@ -116,7 +133,7 @@ void SetCaption(NativeWindow& window, const std::string& caption) { window.form.
 
 bool SetEditText(NativeWindow& window, const std::string& text) {
     if (Desktop().refuseText) return false;
-    window.edit.text = text;
+    window.edit.text = WithLineFeeds(text);
     return true;
 }
 
@@ -126,6 +143,7 @@ void SetBounds(NativeWindow& window, const Bounds& bounds) {
     window.bounds = bounds;
     window.clientWidth = bounds.width;
     window.clientHeight = bounds.height;
+    if (window.events) window.events->Resized();
 }
 
 void SetClientSize(NativeWindow& window, int width, int height) {
