@@ -25,6 +25,10 @@ function(murkle_program name faults)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
 
-# What the user gets carries no symbols.
+# What the user gets carries no symbols, nor the compiler's name and version
+# (which -s leaves in .comment), as Debian strips its own programs.
 murkle_program(murkle platform_no_faults)
 target_link_options(murkle PRIVATE -s)
+add_custom_command(TARGET murkle POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:murkle>
+  VERBATIM)

@@ -29,6 +29,11 @@ packages=(
     # accessibility bus and Debian's Python bindings to probe with, X tools
     # (xrdb sets the density, wmctrl asks the window manager to close)
     openbox dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib x11-xserver-utils wmctrl
+    # its Debian package: dpkg-shlibdeps and file (CPack runs both), and the
+    # package's checks: lintian, the desktop entry's and AppStream's
+    # validators, man for the manual page, debootstrap for the clean Debian 12
+    # it is installed into
+    dpkg-dev file lintian desktop-file-utils appstream man-db debootstrap
     # murkle in the browser: Debian's emscripten to build the page, Chromium
     # and Node to test it (playwright-core comes from npm, below); a face for
     # Chromium to set the page's text in

@@ -1,13 +1,15 @@
 // What the view looks like on the display at hand, whatever its density and
 // whatever fonts it has: run in the usual session and again in sessions of
 // their own, at another density (density.sh) and without Consolas
-// (no_consolas.sh).
+// (no_consolas.sh). What every desktop's view does alike is expected as
+// behaviours.tsv says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <set>
 
+#include "behaviours.hpp"
 #include "program_test.hpp"
 
 namespace {
@@ -63,6 +65,9 @@ protected:
 };
 
 TEST_F(Display, TheViewIsRescaledToTheDisplaysDensityButNotTheClientArea) {
+    const Behaviour& behaviour = Expected();
+    const int size = behaviour.Number("size");
+    const auto [width, height] = behaviour.Size("client");
     const int density = ScreenPixelsPerInch();
     if (const char* wanted = std::getenv("MURKLE_LOG_PIXELS")) {
         ASSERT_EQ(density, std::atoi(wanted)) << "the density the session was set up for";
@@ -70,41 +75,46 @@ TEST_F(Display, TheViewIsRescaledToTheDisplaysDensityButNotTheClientArea) {
     // The form's font is stored for 96 pixels per inch at 12 pixels; "0" in
     // it, at this density, rescales the view's 19-pixel characters.
     const int zero = Measure(formFace, MulDiv(-12, density, 96), SHIFTJIS_CHARSET, DEFAULT_PITCH, L"0").height;
-    const int characterHeight = MulDiv(19, zero, 12);
+    const int characterHeight = MulDiv(size, zero, 12);
     const Extent expected = Measure(L"Consolas", -characterHeight, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, L"O");
 
-    EXPECT_EQ(ClientOf(form).right, 320);
-    EXPECT_EQ(ClientOf(form).bottom, 240);
-    EXPECT_EQ(ClientOf(view).right, 320);
-    EXPECT_EQ(ClientOf(view).bottom, 240);
-    const int pitch = PositionOf(view, 34).y - PositionOf(view, 0).y;  // the second line starts after CR LF
+    EXPECT_EQ(ClientOf(form).right, width);
+    EXPECT_EQ(ClientOf(form).bottom, height);
+    EXPECT_EQ(ClientOf(view).right, width);
+    EXPECT_EQ(ClientOf(view).bottom, height);
+    const int second = static_cast<int>(TextOf(view).find(L'\n')) + 1;  // the second line starts after CR LF
+    const int pitch = PositionOf(view, second).y - PositionOf(view, 0).y;
     const int advance = PositionOf(view, 1).x - PositionOf(view, 0).x;
     // The line pitch and the glyphs' advance both follow the character height.
     EXPECT_EQ(pitch, expected.height) << "characters " << characterHeight << " pixels high";
     EXPECT_EQ(advance, expected.advance) << "characters " << characterHeight << " pixels high";
     if (density == 96) {
-        EXPECT_EQ(characterHeight, 19) << "this prefix's fonts measure as designed";
+        EXPECT_EQ(characterHeight, size) << "this prefix's fonts measure as designed";
     }
     std::cout << density << " pixels per inch: \"0\" " << zero << " pixels high, the view's characters "
               << characterHeight << ", line pitch " << pitch << ", advance " << advance << "\n";
 }
 
 TEST_F(Display, TheViewsGlyphsAllHaveTheSameAdvance) {
+    const Behaviour& expected = Expected();
+    const int lines = expected.Number("lines"), columns = expected.Number("columns");
     const std::wstring text = TextOf(view);
-    ASSERT_EQ(text.size(), 680u);
+    ASSERT_EQ(text.size(), static_cast<std::size_t>(lines * (columns + 2)));
     std::set<int> advances;
     std::set<wchar_t> glyphs;
-    for (int line = 0; line < 20; ++line) {
-        const int start = line * 34;  // 32 glyphs and CR LF
-        for (int column = 0; column < 32; ++column) {
+    for (int line = 0; line < lines; ++line) {
+        const int start = line * (columns + 2);  // the glyphs and CR LF
+        for (int column = 0; column < columns; ++column) {
             advances.insert(PositionOf(view, start + column + 1).x - PositionOf(view, start + column).x);
             glyphs.insert(text[static_cast<std::size_t>(start + column)]);
         }
     }
-    EXPECT_EQ(glyphs.size(), 10u) << "the frame shows every glyph";
+    EXPECT_EQ(glyphs.size(), static_cast<std::size_t>(expected.Number("glyphs"))) << "the frame shows every glyph";
     ASSERT_EQ(advances.size(), 1u) << "glyphs of " << advances.size() << " widths, from " << *advances.begin() << " to "
                                    << *advances.rbegin() << " pixels";
     EXPECT_GT(*advances.begin(), 0);
 }
+
+[[maybe_unused]] const bool unchecked = RegisterUncheckedBehaviours<Display>("Display");
 
 }  // namespace

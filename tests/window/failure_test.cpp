@@ -1,13 +1,16 @@
 // Test builds of the program that fail on purpose (fault_injection.cpp): each
-// failure reaches the user in an error box, and nothing else is lost.
+// failure reaches the user in an error box, and nothing else is lost. What
+// every desktop does alike is expected as behaviours.tsv and failures.tsv say.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "behaviours.hpp"
 #include "program_test.hpp"
 
 namespace {
@@ -16,11 +19,6 @@ using namespace probe;
 
 constexpr wchar_t boxClass[] = L"#32770";
 
-// The message of each failure, exactly as the user reads it.
-const std::wstring timerRefused = Utf16("Timer1->OnTimer の読み込み中のエラー : タイマーを取得できません");
-const std::wstring outOfMemory = Utf16("メモリが足りません");
-const std::wstring memoTooLarge = Utf16("文字列の大きさが メモ の制限を越えました");
-
 // A row of failures.tsv, the table of failures that mean the same on every desktop.
 struct FailureCase {
     std::string fault;
@@ -28,7 +26,7 @@ struct FailureCase {
     std::wstring message;
 };
 
-std::vector<FailureCase> FailureCases(const std::string& where) {
+std::vector<FailureCase> FailureCases(const std::string& where = {}) {
     std::ifstream table(MURKLE_FAILURE_TABLE);
     std::vector<FailureCase> cases;
     std::string line;
@@ -40,9 +38,16 @@ std::vector<FailureCase> FailureCases(const std::string& where) {
         std::getline(fields, fault, '\t');
         std::getline(fields, next, '\t');
         std::getline(fields, message);
-        if (kind == where) cases.push_back({fault, next == "-" ? 0 : std::stoi(next), Utf16(message)});
+        if (where.empty() || kind == where) cases.push_back({fault, next == "-" ? 0 : std::stoi(next), Utf16(message)});
     }
     return cases;
+}
+
+// The message of `fault`, exactly as the user reads it.
+std::wstring MessageOf(const std::string& fault) {
+    for (const FailureCase& c : FailureCases())
+        if (c.fault == fault) return c.message;
+    throw std::runtime_error("failures.tsv has no fault " + fault);
 }
 
 class Failure : public ProgramTest {
@@ -87,6 +92,9 @@ protected:
 };
 
 TEST_F(Failure, AFailureAtTheEntryShowsOneBoxAndNoWindow) {
+    const Behaviour& expected = Expected();
+    ASSERT_EQ(expected.Text("buttons"), "OK") << "the box checked here has OK alone";
+    const std::wstring title = Utf16(expected.Text("title"));
     const auto cases = FailureCases("entry");
     ASSERT_FALSE(cases.empty()) << "no table at " << MURKLE_FAILURE_TABLE;
     for (const FailureCase& c : cases) {
@@ -94,16 +102,20 @@ TEST_F(Failure, AFailureAtTheEntryShowsOneBoxAndNoWindow) {
         const std::wstring fault = Utf16(c.fault);
         Start(fault.c_str());
         HWND box = WaitForBox();
-        ExpectErrorBox(box, c.message);
+        ExpectErrorBox(box, c.message, title);
         EXPECT_TRUE(program->Windows(L"TForm1").empty()) << "the main window is never made visible";
         EXPECT_EQ(program->Windows(boxClass).size(), 1u);
         Dismiss(box);
-        EXPECT_EQ(program->WaitForExit(), 0);
+        EXPECT_EQ(program->WaitForExit(), expected.Number("status"));
         program.reset();
     }
 }
 
 TEST_F(Failure, AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox) {
+    const Behaviour& expected = Expected();
+    ASSERT_EQ(expected.Text("buttons"), "OK") << "the box checked here has OK alone";
+    const std::wstring title = Utf16(expected.Text("title"));
+    const std::chrono::milliseconds threeTicks(3 * expected.Number("tick"));
     const auto cases = FailureCases("tick");
     ASSERT_FALSE(cases.empty()) << "no table at " << MURKLE_FAILURE_TABLE;
     for (const FailureCase& c : cases) {
@@ -111,7 +123,7 @@ TEST_F(Failure, AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox) {
         const std::wstring fault = Utf16(c.fault);
         ASSERT_NO_FATAL_FAILURE(StartShowing(fault.c_str()));
         HWND box = WaitForBox();
-        ExpectErrorBox(box, c.message);
+        ExpectErrorBox(box, c.message, title);
         EXPECT_EQ(TextOf(view), ExpectedViewText(1)) << "the view keeps its text";
         // A failed frame build drew nothing from the generator, a refused
         // frame used its draws: the table says which frame comes next.
@@ -120,23 +132,26 @@ TEST_F(Failure, AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox) {
         // While the box is open the main window takes no input and cannot be closed.
         EXPECT_FALSE(IsWindowEnabled(form)) << "the box is modal";
         PostMessageW(form, WM_CLOSE, 0, 0);
-        EXPECT_FALSE(WaitFor([&] { return !program->Running(); }, 1500ms));
+        EXPECT_FALSE(WaitFor([&] { return !program->Running(); }, threeTicks));
         Dismiss(box);
         EXPECT_TRUE(WaitFor([&] { return Gone(box) && IsWindowEnabled(form); }));
         const std::wstring shown = TextOf(view);
         EXPECT_TRUE(WaitFor([&] { return TextOf(view) != shown; })) << "the next tick refills the view";
         EXPECT_EQ(program->Windows(boxClass).size(), 0u) << "one failure, one box";
         PostMessageW(form, WM_CLOSE, 0, 0);
-        EXPECT_EQ(program->WaitForExit(), 0);
+        EXPECT_EQ(program->WaitForExit(), expected.Number("status"));
         program.reset();
     }
 }
 
 TEST_F(Failure, ARecurringFailureStacksBoxesThatCloseNewestFirst) {
-    ASSERT_NO_FATAL_FAILURE(StartShowing(L"text-always"));
-    ASSERT_TRUE(WaitFor([&] { return program->Windows(boxClass).size() >= 3; }));
+    const Behaviour& expected = Expected();
+    const std::wstring fault = Utf16(expected.Text("fault")), message = MessageOf(expected.Text("like"));
+    const std::size_t stacked = static_cast<std::size_t>(expected.Number("boxes"));
+    ASSERT_NO_FATAL_FAILURE(StartShowing(fault.c_str()));
+    ASSERT_TRUE(WaitFor([&] { return program->Windows(boxClass).size() >= stacked; }));
     std::vector<HWND> boxes = program->Windows(boxClass);
-    for (HWND box : boxes) EXPECT_EQ(BoxMessage(box), memoTooLarge);
+    for (HWND box : boxes) EXPECT_EQ(BoxMessage(box), message);
     // Only the newest box takes input; the others wait under it.
     int enabled = 0;
     for (HWND box : boxes) enabled += IsWindowEnabled(box) ? 1 : 0;
@@ -161,8 +176,9 @@ TEST_F(Failure, ARecurringFailureStacksBoxesThatCloseNewestFirst) {
 TEST_F(Failure, BoxesStackOnlyUpToABoundAndTheProgramLivesOn) {
     // Each open box is a modal loop nested on the thread's stack; beyond 32
     // a recurring failure opens no more until the user dismisses some.
-    constexpr std::size_t bound = 32;
-    Start(L"text-always");
+    const Behaviour& expected = Expected();
+    const std::size_t bound = static_cast<std::size_t>(expected.Number("bound"));
+    Start(Utf16(expected.Text("fault")).c_str());
     ASSERT_TRUE(WaitFor([&] { return program->Windows(boxClass).size() >= bound; }, 60s));
     EXPECT_FALSE(WaitFor([&] { return program->Windows(boxClass).size() > bound; }, 3s));
     EXPECT_TRUE(program->Running());
@@ -180,17 +196,20 @@ TEST_F(Failure, BoxesStackOnlyUpToABoundAndTheProgramLivesOn) {
 }
 
 TEST_F(Failure, TheBoxIsTitledAfterTheExecutablesName) {
+    const Behaviour& expected = Expected();
+    ASSERT_EQ(expected.Text("buttons"), "OK") << "the box checked here has OK alone";
+    const std::wstring name = Utf16(expected.Text("copy")), fault = Utf16(expected.Text("fault"));
     // A renamed copy, with a name outside ASCII, in a folder of its own.
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    const std::wstring copy = std::wstring(folder) + Utf16("ノイズ copy.exe");
+    const std::wstring copy = std::wstring(folder) + name + L".exe";
     ASSERT_TRUE(CopyFileW(MURKLE_FAULTS_EXE, copy.c_str(), FALSE));
     {
-        Start(L"timer", copy);
+        Start(fault.c_str(), copy);
         HWND box = WaitForBox();
-        ExpectErrorBox(box, timerRefused, Utf16("ノイズ copy"));
+        ExpectErrorBox(box, MessageOf(expected.Text("fault")), name);
         Dismiss(box);
-        EXPECT_EQ(program->WaitForExit(), 0);
+        EXPECT_EQ(program->WaitForExit(), expected.Number("status"));
         program.reset();
     }
     DeleteFileW(copy.c_str());
@@ -200,8 +219,10 @@ TEST_F(Failure, JapaneseReadsRightUnderANonJapaneseCodePage) {
     EXPECT_NE(GetACP(), 932u) << "this check wants a desktop whose code page is not Japanese";
     Start(L"memory-once");
     HWND box = WaitForBox();
-    ExpectErrorBox(box, outOfMemory);
+    ExpectErrorBox(box, MessageOf("memory-once"));
     Dismiss(box);
 }
+
+[[maybe_unused]] const bool unchecked = RegisterUncheckedBehaviours<Failure>("Failure");
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The real murkle.exe on a real desktop, seen from outside: what the user
-// sees and can do with its window.
+// sees and can do with its window. What every desktop's window does alike is
+// expected as behaviours.tsv says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "behaviours.hpp"
 #include "program_test.hpp"
 
 namespace {
@@ -24,10 +26,12 @@ protected:
 };
 
 TEST_F(MainWindow, HasTheCaptionSizeAndFrameOfAFixedWindow) {
-    EXPECT_EQ(TextOf(form), L"murkle");
+    const Behaviour& expected = Expected();
+    const auto [width, height] = expected.Size("client");
+    EXPECT_EQ(TextOf(form), Utf16(expected.Text("caption")));
     const RECT client = ClientOf(form);
-    EXPECT_EQ(client.right, 320);
-    EXPECT_EQ(client.bottom, 240);
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
 
     const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
     EXPECT_TRUE(style & WS_CAPTION);
@@ -41,8 +45,8 @@ TEST_F(MainWindow, HasTheCaptionSizeAndFrameOfAFixedWindow) {
     EXPECT_EQ(SendMessageW(form, WM_NCHITTEST, 0, leftEdge), HTBORDER);
 
     const RECT viewClient = ClientOf(view);
-    EXPECT_EQ(viewClient.right, 320) << "the view fills the client area";
-    EXPECT_EQ(viewClient.bottom, 240);
+    EXPECT_EQ(viewClient.right, width) << "the view fills the client area";
+    EXPECT_EQ(viewClient.bottom, height);
     const LONG_PTR viewStyle = GetWindowLongPtrW(view, GWL_STYLE);
     const LONG_PTR viewExStyle = GetWindowLongPtrW(view, GWL_EXSTYLE);
     EXPECT_TRUE(viewStyle & ES_MULTILINE);
@@ -54,6 +58,7 @@ TEST_F(MainWindow, HasTheCaptionSizeAndFrameOfAFixedWindow) {
 }
 
 TEST_F(MainWindow, OpensCentredOnThePrimaryScreen) {
+    Expected();
     const RECT outer = OuterOf(form);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
     EXPECT_EQ(outer.left, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2));
@@ -61,18 +66,23 @@ TEST_F(MainWindow, OpensCentredOnThePrimaryScreen) {
 }
 
 TEST_F(MainWindow, ShowsTheGeneratorsFramesInOrderEveryTick) {
+    const Behaviour& expected = Expected();
+    const int frames = expected.Number("frames"), lines = expected.Number("lines");
     // The view is empty until the first tick, unless that has come already.
     std::wstring text = TextOf(view);
     if (text.empty()) text = NextText(text);
-    for (int frame = 1; frame <= 4; ++frame) {
+    for (int frame = 1; frame <= frames; ++frame) {
         ASSERT_EQ(text, ExpectedViewText(frame)) << "frame " << frame;
-        if (frame < 4) text = NextText(text);
+        if (frame < frames) text = NextText(text);
     }
-    EXPECT_EQ(text.size(), 680u);
-    EXPECT_EQ(SendMessageW(view, EM_GETLINECOUNT, 0, 0), 21) << "20 lines and the empty one after the last break";
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(lines * (expected.Number("columns") + 2)))
+        << "each line ends in CR LF";
+    EXPECT_EQ(SendMessageW(view, EM_GETLINECOUNT, 0, 0), lines + 1)
+        << "the lines and the empty one after the last break";
 }
 
 TEST_F(MainWindow, TypingEditsTheViewUntilTheNextTickSweepsItAway) {
+    const std::wstring typing = Utf16(Expected().Text("typed"));
     int frame = 0;
     std::wstring text;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -82,10 +92,10 @@ TEST_F(MainWindow, TypingEditsTheViewUntilTheNextTickSweepsItAway) {
         ASSERT_LT(frame, 50) << "not a frame of the sequence";
 
         SendMessageW(view, EM_SETSEL, 0, 0);
-        TypeText(L"ab");
+        TypeText(typing);
         PressKey(VK_TAB);
         PressKey(VK_RETURN);
-        const std::wstring typed = L"ab\r\n" + text;  // Enter starts a line; Tab is not typed
+        const std::wstring typed = typing + L"\r\n" + text;  // Enter starts a line; Tab is not typed
         const std::wstring next = ExpectedViewText(frame + 1);
         std::wstring seen;
         WaitFor([&] { return (seen = TextOf(view)) == typed || seen == next; });
@@ -98,6 +108,7 @@ TEST_F(MainWindow, TypingEditsTheViewUntilTheNextTickSweepsItAway) {
 }
 
 TEST_F(MainWindow, TheViewHasTheFocus) {
+    Expected();
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(program->ThreadId(), &info) && info.hwndFocus == view; }));
@@ -105,9 +116,11 @@ TEST_F(MainWindow, TheViewHasTheFocus) {
 }
 
 TEST_F(MainWindow, KeepsTickingWhileMinimisedAndIsNotCentredAgain) {
+    const Behaviour& expected = Expected();
+    const auto [left, top] = expected.Size("moved");
     // Moved by the user, then minimised and restored: it stays where it was put.
-    SetWindowPos(form, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_TRUE(WaitFor([&] { return OuterOf(form).left == 40; }));
+    SetWindowPos(form, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitFor([&, left = left] { return OuterOf(form).left == left; }));
     const RECT before = OuterOf(form);
 
     ShowWindow(form, SW_MINIMIZE);
@@ -122,20 +135,21 @@ TEST_F(MainWindow, KeepsTickingWhileMinimisedAndIsNotCentredAgain) {
     const RECT after = OuterOf(form);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.top, before.top);
-    EXPECT_EQ(ClientOf(form).right, 320);
+    EXPECT_EQ(ClientOf(form).right, expected.Size("client").first);
 }
 
 TEST_F(MainWindow, MaximisedTheViewGrowsWithTheClientArea) {
+    const auto [width, height] = Expected().Size("client");
     ShowWindow(form, SW_MAXIMIZE);
-    ASSERT_TRUE(WaitFor([&] { return IsZoomed(form) && ClientOf(form).right > 320; }));
+    ASSERT_TRUE(WaitFor([&, width = width] { return IsZoomed(form) && ClientOf(form).right > width; }));
     const RECT client = ClientOf(form);
     ASSERT_TRUE(WaitFor([&] { return ClientOf(view).right == client.right; }));
     EXPECT_EQ(ClientOf(view).bottom, client.bottom);
 
     ShowWindow(form, SW_RESTORE);
-    ASSERT_TRUE(WaitFor([&] { return !IsZoomed(form) && ClientOf(view).right == 320; }));
-    EXPECT_EQ(ClientOf(form).bottom, 240);
-    EXPECT_EQ(ClientOf(view).bottom, 240);
+    ASSERT_TRUE(WaitFor([&, width = width] { return !IsZoomed(form) && ClientOf(view).right == width; }));
+    EXPECT_EQ(ClientOf(form).bottom, height);
+    EXPECT_EQ(ClientOf(view).bottom, height);
 }
 
 // How far apart neighbouring shades of a channel can be on this display:
@@ -149,25 +163,51 @@ int ShadeStep() {
     return bits >= 24 ? 1 : bits >= 15 ? 8 : 0;
 }
 
+// One channel of 0x00RRGGBB.
+int Channel(std::uint32_t colour, int channel) { return static_cast<int>(colour >> (16 - 8 * channel) & 0xFF); }
+
+// Whether `pixel` is a mix of `from` and `to`, as the smoothed edges of
+// glyphs are, but for the display's steps: its channels stand in the same
+// proportion between the two.
+bool OnTheScale(std::uint32_t pixel, std::uint32_t from, std::uint32_t to, int step) {
+    for (int a = 0; a < 3; ++a) {
+        const int offA = Channel(pixel, a) - Channel(from, a), spanA = Channel(to, a) - Channel(from, a);
+        if (spanA == 0 && std::abs(offA) >= step) return false;
+        for (int b = a + 1; b < 3; ++b) {
+            const int offB = Channel(pixel, b) - Channel(from, b), spanB = Channel(to, b) - Channel(from, b);
+            if (spanA != 0 && spanB != 0 &&
+                std::abs(offA * spanB - offB * spanA) >= step * std::max(std::abs(spanA), std::abs(spanB)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether `pixel` is `colour`, but for the display's steps.
+bool Near(std::uint32_t pixel, std::uint32_t colour, int step) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(Channel(pixel, c) - Channel(colour, c)) >= step) return false;
+    return true;
+}
+
 TEST_F(MainWindow, PaintsOnlyAquaOnBlack) {
+    const Behaviour& expected = Expected();
+    const std::uint32_t background = expected.Colour("background"), foreground = expected.Colour("text");
     const int step = ShadeStep();
     ASSERT_GT(step, 0) << "a palette display has no scale of shades to judge";
     const std::wstring first = NextText(L"");
     ASSERT_FALSE(first.empty());
     ASSERT_NE(NextText(first), first);  // the second frame, well painted
     const Screenshot shot = CaptureClient(form);
-    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.width, expected.Size("client").first);
     int black = 0, aqua = 0, left = shot.width, right = -1;
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const std::uint32_t p = shot.At(x, y);
-            const int r = static_cast<int>(p >> 16), g = static_cast<int>(p >> 8 & 0xFF),
-                      b = static_cast<int>(p & 0xFF);
-            if (p == 0) ++black;
-            if (r < step && g > 255 - step && b > 255 - step) ++aqua;
-            // Smoothed edges of glyphs mix the two: no red, as much green as
-            // blue, but for the display's steps. Anything else is the caret.
-            if (r >= step || std::abs(g - b) >= step) {
+            if (p == background) ++black;
+            if (Near(p, foreground, step)) ++aqua;
+            // Anything off the scale from the one to the other is the caret.
+            if (!OnTheScale(p, background, foreground, step)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
@@ -175,7 +215,7 @@ TEST_F(MainWindow, PaintsOnlyAquaOnBlack) {
     }
     EXPECT_GT(black, shot.width * shot.height / 2);
     EXPECT_GT(aqua, 0);
-    EXPECT_LE(right - left, 2) << "pixels off the black-aqua scale outside a caret's width";
+    EXPECT_LE(right - left, expected.Number("caret")) << "pixels off the black-aqua scale outside a caret's width";
 }
 
 // Height of a line set in `face` at `height` pixels, on this desktop.
@@ -193,26 +233,35 @@ int LineHeight(const wchar_t* face, int height, BYTE charset) {
 }
 
 TEST_F(MainWindow, SetsTheViewIn19PixelConsolasShowingAtMostTwelveLines) {
-    ASSERT_TRUE(WaitFor([&] { return !TextOf(view).empty(); }));
+    const Behaviour& expected = Expected();
+    // The face the form asks for is the first; Windows has it.
+    const std::wstring face = Utf16(expected.List("faces").front());
+    const int size = expected.Number("size"), lines = expected.Number("lines");
+    std::wstring text;
+    ASSERT_TRUE(WaitFor([&] { return !(text = TextOf(view)).empty(); }));
     // The form was designed where "0" in its font, the Japanese face at 12
     // pixels, was 12 pixels high; this desktop's fonts measure the same.
     EXPECT_EQ(LineHeight(L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", -12, SHIFTJIS_CHARSET), 12);
     const LRESULT first = SendMessageW(view, EM_POSFROMCHAR, 0, 0);
-    const LRESULT second = SendMessageW(view, EM_POSFROMCHAR, 34, 0);  // start of the second line
+    const auto start = static_cast<WPARAM>(text.find(L'\n') + 1);  // of the second line
+    const LRESULT second = SendMessageW(view, EM_POSFROMCHAR, start, 0);
     const int pitch = HIWORD(second) - HIWORD(first);
-    EXPECT_EQ(pitch, LineHeight(L"Consolas", -19, ANSI_CHARSET));
-    EXPECT_GE(pitch, 19);
-    EXPECT_EQ(240 / pitch, 12) << "12 of the 20 lines are visible";
+    EXPECT_EQ(pitch, LineHeight(face.c_str(), -size, ANSI_CHARSET));
+    EXPECT_GE(pitch, size);
+    EXPECT_EQ(expected.Size("client").second / pitch, lines) << lines << " of the lines are visible";
 }
 
 TEST_F(MainWindow, ClosingEndsTheProgramWithZero) {
+    const int status = Expected().Number("status");
     PostMessageW(form, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_EQ(program->WaitForExit(), status);
 }
 
+// What the caption's close button sends, as the system menu's Close does.
 TEST_F(MainWindow, TheSystemMenusCloseEndsItToo) {
+    const int status = Expected().Number("status");
     PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_EQ(program->WaitForExit(), status);
 }
 
 TEST(StartUp, HonoursTheShowStateTheProcessWasStartedWith) {
@@ -225,5 +274,8 @@ TEST(StartUp, HonoursTheShowStateTheProcessWasStartedWith) {
     EXPECT_EQ(ClientOf(form).right, 320);
     EXPECT_EQ(ClientOf(form).bottom, 240);
 }
+
+[[maybe_unused]] const bool unchecked = RegisterUncheckedBehaviours<MainWindow>("MainWindow");
+[[maybe_unused]] const bool ofNoSuite = RegisterBehavioursOfNoSuite();
 
 }  // namespace

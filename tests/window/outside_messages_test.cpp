@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "behaviours.hpp"
 #include "program_test.hpp"
 
 namespace {
@@ -94,8 +95,11 @@ TEST_F(Outside, ACloseToTheViewLeavesItInPlace) {
 }
 
 TEST_F(Outside, AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick) {
+    const Behaviour& expected = Expected();
+    const std::wstring fault = Utf16(expected.Text("fault"));
+    const auto [width, height] = expected.Size("client");
     // The test build destroys the view just before the second tick.
-    ASSERT_NO_FATAL_FAILURE(Start(L"view-lost"));
+    ASSERT_NO_FATAL_FAILURE(Start(fault.c_str()));
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(view); })) << "the view was not destroyed";
     HWND again = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (again = ViewOf(form)) != nullptr; })) << "no view again";
@@ -103,13 +107,13 @@ TEST_F(Outside, AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick) {
         << "the view made again while its form is active has no focus";
     EXPECT_EQ(GuiThread().hwndActive, form);
     EXPECT_GE(FrameOnShow(form), 2) << "the tick that found it gone shows its frame";
-    EXPECT_EQ(ClientOf(again).right, 320) << "made from its stored properties";
-    EXPECT_EQ(ClientOf(again).bottom, 240);
+    EXPECT_EQ(ClientOf(again).right, width) << "made from its stored properties";
+    EXPECT_EQ(ClientOf(again).bottom, height);
     EXPECT_EQ(GetWindowLongPtrW(again, GWL_STYLE) & (ES_MULTILINE | WS_BORDER), ES_MULTILINE);
     ExpectNoiseGoesOn();
     EXPECT_TRUE(program->Windows(boxClass).empty()) << "no failure to report";
     PostMessageW(form, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_EQ(program->WaitForExit(), expected.Number("status"));
 }
 
 // The program's three windows, as another program finds them.
@@ -406,5 +410,7 @@ TEST_F(Outside, TaskkillEndsItWithZero) {
     EXPECT_EQ(Taskkill(program->Id()), 0);
     EXPECT_EQ(program->WaitForExit(), 0);
 }
+
+[[maybe_unused]] const bool unchecked = RegisterUncheckedBehaviours<Outside>("Outside");
 
 }  // namespace

@@ -1,5 +1,6 @@
 """Test builds of the program that fail on purpose (fault_injection.cpp): each
-failure reaches the user in an error box, and nothing else is lost."""
+failure reaches the user in an error box, and nothing else is lost. What every
+desktop does alike is expected as behaviours.tsv and failures.tsv say."""
 
 import os
 import shutil
@@ -8,39 +9,42 @@ import tempfile
 import unittest
 
 from probe import (FAULTS_EXE, FRAMES, ProgramTest, active_window, box_buttons, box_message, dismiss,
-                   failure_cases, frame_number, send_delete_window, text_of, transient_for, wait_for, window_name)
+                   failure_cases, frame_number, message_of, send_delete_window, text_of, transient_for, wait_for, window_name)
 
 
 class Failure(ProgramTest):
-    def expect_error_box(self, program, message, title="murkle_faults", box=None):
-        """One box: the message, OK alone, the application's title; returns its accessible."""
+    def expect_error_box(self, program, message, expected, title=None, box=None):
+        """One box: the message, the buttons and title `expected` says; returns its accessible."""
         box = box or program.wait_for_box()
         self.assertIsNotNone(box, "no error box")
-        self.assertEqual(window_name(box), title)
+        self.assertEqual(window_name(box), title or expected.text("title"))
         alert = wait_for(lambda: (program.alerts() or [None])[-1])
         self.assertIsNotNone(alert, "the box is not an alert")
         self.assertEqual(box_message(alert), message)
-        self.assertEqual(box_buttons(alert), ["OK"])
+        self.assertEqual(box_buttons(alert), expected.list("buttons"))
         return box, alert
 
     def test_AFailureAtTheEntryShowsOneBoxAndNoWindow(self):
+        expected = self.expected()
         for fault, _, message in failure_cases("entry"):
             with self.subTest(fault=fault):
                 program = self.start(FAULTS_EXE, fault)
-                box, alert = self.expect_error_box(program, message)
+                box, alert = self.expect_error_box(program, message, expected)
                 self.assertIsNone(program.main_window(), "the main window is never shown")
                 self.assertEqual(len(program.boxes()), 1)
                 dismiss(alert)
-                self.assertEqual(program.wait_for_exit(), 0)
+                self.assertEqual(program.wait_for_exit(), expected.number("status"))
 
     def test_AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox(self):
+        expected = self.expected()
+        three_ticks = 3 * expected.number("tick") / 1000
         for fault, following, message in failure_cases("tick"):
             with self.subTest(fault=fault):
                 program = self.start_showing(FAULTS_EXE, fault)
                 box = program.wait_for_box()
                 # Read before the next tick, half a second after the failed one.
                 self.assertEqual(text_of(self.view), FRAMES[0], "the view keeps its text")
-                box, alert = self.expect_error_box(program, message, box=box)
+                box, alert = self.expect_error_box(program, message, expected, box=box)
                 self.assertEqual(transient_for(box), self.window, "the box stands over the main window")
                 self.assertTrue(wait_for(lambda: text_of(self.view) == FRAMES[following - 1]),
                                 "the noise goes on under the open box")
@@ -49,7 +53,7 @@ class Failure(ProgramTest):
                 # While the box is open the main window cannot be closed.
                 send_delete_window(self.window)
                 os.kill(program.pid, signal.SIGINT)
-                self.assertIsNone(program.wait_for_exit(1.5))
+                self.assertIsNone(program.wait_for_exit(three_ticks))
                 dismiss(alert)
                 self.assertTrue(wait_for(lambda: not program.boxes()))
                 shown = frame_number(text_of(self.view))
@@ -57,13 +61,17 @@ class Failure(ProgramTest):
                 self.assertTrue(wait_for(lambda: frame_number(text_of(self.view)) == shown + 1))
                 self.assertTrue(program.running(), "one failure, one box")
                 send_delete_window(self.window)
-                self.assertEqual(program.wait_for_exit(), 0)
+                self.assertEqual(program.wait_for_exit(), expected.number("status"))
 
     def test_ARecurringFailureStacksBoxesThatCloseNewestFirst(self):
-        program = self.start_showing(FAULTS_EXE, "text-always")
-        self.assertTrue(wait_for(lambda: len(program.boxes()) >= 3, 10))
+        expected = self.expected()
+        stacked = expected.number("boxes")
+        program = self.start_showing(FAULTS_EXE, expected.text("fault"))
+        self.assertTrue(wait_for(lambda: len(program.boxes()) >= stacked, 10))
         for box in program.boxes():
             self.assertEqual(transient_for(box), self.window, "over the main window, not over each other")
+        for alert in program.alerts()[:stacked]:
+            self.assertEqual(box_message(alert), message_of(expected.text("like")))
         # Dismiss the newest as fast as they come, down to none.
         dismissed = 0
         for _ in range(200):
@@ -73,12 +81,13 @@ class Failure(ProgramTest):
             dismiss(alerts[-1])
             dismissed += 1
         self.assertEqual(program.boxes(), [])
-        self.assertGreaterEqual(dismissed, 3)
+        self.assertGreaterEqual(dismissed, stacked)
         self.assertTrue(program.running())
 
     def test_BoxesStackOnlyUpToABoundAndTheProgramLivesOn(self):
-        bound = 32
-        program = self.start(FAULTS_EXE, "text-always")
+        expected = self.expected()
+        bound = expected.number("bound")
+        program = self.start(FAULTS_EXE, expected.text("fault"))
         self.assertTrue(wait_for(lambda: len(program.boxes()) >= bound, 60, 0.5))
         self.assertFalse(wait_for(lambda: len(program.boxes()) > bound, 3, 0.5))
         self.assertTrue(program.running())
@@ -96,27 +105,30 @@ class Failure(ProgramTest):
                 self.assertEqual(program.wait_for_exit(), 0)
 
     def test_TheBoxIsTitledAfterTheExecutablesName(self):
+        expected = self.expected()
+        name, fault = expected.text("copy"), expected.text("fault")
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
-        copy = os.path.join(folder, "ノイズ copy")
+        copy = os.path.join(folder, name)
         shutil.copy(FAULTS_EXE, copy)
-        program = self.start(copy, "timer")
-        _, alert = self.expect_error_box(program, failure_cases("entry")[0][2], "ノイズ copy")
+        program = self.start(copy, fault)
+        _, alert = self.expect_error_box(program, message_of(fault), expected, name)
         dismiss(alert)
-        self.assertEqual(program.wait_for_exit(), 0)
+        self.assertEqual(program.wait_for_exit(), expected.number("status"))
 
     def test_AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick(self):
-        program = self.start_showing(FAULTS_EXE, "view-lost")
+        expected = self.expected()
+        program = self.start_showing(FAULTS_EXE, expected.text("fault"))
         # The test build destroys the view just before the second tick; that
         # tick makes it again and shows its frame.
         again = wait_for(lambda: (lambda v: v if v is not None and text_of(v) == FRAMES[1] else None)(program.view()))
         self.assertIsNotNone(again, "no view again")
         self.assertTrue(wait_for(lambda: text_of(again) == FRAMES[2]), "the noise goes on")
         extents = again.queryComponent().getExtents(0)
-        self.assertEqual((extents.width, extents.height), (320, 240), "made from its stored properties")
+        self.assertEqual((extents.width, extents.height), expected.size("client"), "made from its stored properties")
         self.assertEqual(program.boxes(), [], "no failure to report")
         send_delete_window(self.window)
-        self.assertEqual(program.wait_for_exit(), 0)
+        self.assertEqual(program.wait_for_exit(), expected.number("status"))
 
 
 if __name__ == "__main__":

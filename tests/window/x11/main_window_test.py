@@ -1,5 +1,6 @@
 """murkle for Linux on a real X desktop, seen from outside: what the user sees
-and can do with its window."""
+and can do with its window. What every desktop's window does alike is
+expected as behaviours.tsv says."""
 
 import os
 import re
@@ -18,11 +19,13 @@ class MainWindow(ProgramTest):
         self.start_showing()
 
     def test_HasTheCaptionSizeAndFrameOfAFixedWindow(self):
-        self.assertEqual(window_name(self.window), "murkle")
-        self.assertEqual(client_geometry(self.window)[2:], (320, 240))
+        expected = self.expected()
+        width, height = expected.size("client")
+        self.assertEqual(window_name(self.window), expected.text("caption"))
+        self.assertEqual(client_geometry(self.window)[2:], (width, height))
         hints = xprop(self.window, "WM_NORMAL_HINTS")
-        self.assertIn("minimum size: 320 by 240", hints, "the border must not resize")
-        self.assertIn("maximum size: 320 by 240", hints)
+        self.assertIn("minimum size: %d by %d" % (width, height), hints, "the border must not resize")
+        self.assertIn("maximum size: %d by %d" % (width, height), hints)
         self.assertNotEqual(frame_extents(self.window), (0, 0, 0, 0), "a frame with a title bar")
         actions = xprop(self.window, "_NET_WM_ALLOWED_ACTIONS")
         for allowed in ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"):
@@ -33,13 +36,16 @@ class MainWindow(ProgramTest):
         # The view fills the client area, with no bars beside it.
         left, top, width, height = client_geometry(self.window)
         extents = self.view.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        self.assertEqual((extents.x, extents.y, extents.width, extents.height), (left, top, 320, 240))
+        self.assertEqual((extents.x, extents.y, extents.width, extents.height), (left, top, width, height))
         for bar in [c for c in self.view.parent if c is not None and c.getRole() == pyatspi.ROLE_SCROLL_BAR]:
             self.assertFalse(bar.getState().contains(pyatspi.STATE_SHOWING), "no scroll bars")
         self.assertTrue(self.view.getState().contains(pyatspi.STATE_EDITABLE))
         self.assertTrue(self.view.getState().contains(pyatspi.STATE_MULTI_LINE))
 
     def test_OpensCentredOnThePrimaryScreenAndIsNotCentredAgain(self):
+        self.expected("MainWindow.OpensCentredOnThePrimaryScreen")
+        kept = self.expected("MainWindow.KeepsTickingWhileMinimisedAndIsNotCentredAgain")
+        moved = kept.size("moved")
         screen_width, screen_height = screen_size()
         # Once the window manager has framed it, the frame is centred.
         def centred():
@@ -48,8 +54,8 @@ class MainWindow(ProgramTest):
         self.assertTrue(wait_for(centred), outer_geometry(self.window))
 
         # Moved by the user, then minimised and restored: it stays where it was put.
-        run("wmctrl", "-i", "-r", str(self.window), "-e", "0,40,30,-1,-1")
-        self.assertTrue(wait_for(lambda: outer_geometry(self.window)[:2] == (40, 30)), outer_geometry(self.window))
+        run("wmctrl", "-i", "-r", str(self.window), "-e", "0,%d,%d,-1,-1" % moved)
+        self.assertTrue(wait_for(lambda: outer_geometry(self.window)[:2] == moved), outer_geometry(self.window))
         run("xdotool", "windowminimize", str(self.window))
         self.assertTrue(wait_for(lambda: "Iconic" in xprop(self.window, "WM_STATE")))
         # The noise goes on unseen.
@@ -58,31 +64,35 @@ class MainWindow(ProgramTest):
         run("wmctrl", "-i", "-a", str(self.window))
         self.assertTrue(wait_for(lambda: "Normal" in xprop(self.window, "WM_STATE")))
         # The window manager may still be drawing the restore.
-        self.assertTrue(wait_for(lambda: outer_geometry(self.window)[:2] == (40, 30)), outer_geometry(self.window))
-        self.assertEqual(client_geometry(self.window)[2:], (320, 240))
+        self.assertTrue(wait_for(lambda: outer_geometry(self.window)[:2] == moved), outer_geometry(self.window))
+        self.assertEqual(client_geometry(self.window)[2:], kept.size("client"))
 
     def test_ShowsTheGeneratorsFramesInOrderEveryTick(self):
+        expected = self.expected()
+        frames = expected.number("frames")
         # Empty until the first tick, unless that has come already.
         text = text_of(self.view)
         if not text:
             text = self.next_text(text)
-        for frame in range(1, 5):
+        for frame in range(1, frames + 1):
             self.assertEqual(frame_number(text), frame)
-            if frame < 4:
+            if frame < frames:
                 text = self.next_text(text)
-        self.assertEqual(len(text), 660, "line feeds as they are: no CR")
-        self.assertEqual(self.view.queryText().characterCount, 660)
+        length = expected.number("lines") * (expected.number("columns") + 1)
+        self.assertEqual(len(text), length, "line feeds as they are: no CR")
+        self.assertEqual(self.view.queryText().characterCount, length)
 
     def test_TypingEditsTheViewUntilTheNextTickSweepsItAway(self):
+        typing = self.expected().text("typed")
         text = ""
         for _ in range(3):
             # Right after a tick, so that the typing lands well before the next.
             text = self.next_text(text)
             frame = frame_number(text)
             self.assertGreater(frame, 0, "not a frame of the sequence")
-            type_text("ab")
+            type_text(typing)
             press("Tab", "Return")
-            typed = "ab\n" + text  # Enter starts a line; Tab is not typed
+            typed = typing + "\n" + text  # Enter starts a line; Tab is not typed
             seen = wait_for(lambda: (lambda t: t if t in (typed, FRAMES[frame]) else None)(text_of(self.view)))
             if seen == FRAMES[frame]:
                 continue  # a tick came first; try again
@@ -92,14 +102,18 @@ class MainWindow(ProgramTest):
         self.fail("the typing never showed as expected between two ticks")
 
     def test_TheViewHasTheFocus(self):
+        self.expected()
         self.assertTrue(wait_for(lambda: active_window() == self.window))
         self.assertTrue(wait_for(lambda: self.view.getState().contains(pyatspi.STATE_FOCUSED)))
 
     def test_PaintsOnlyAquaOnBlack(self):
+        expected = self.expected()
+        background, foreground = expected.colour("background"), expected.colour("text")
+        width, height = expected.size("client")
         first = self.next_text("")
         self.assertNotEqual(self.next_text(first), first)  # the second frame, well painted
         shot = pixels(self.window)
-        self.assertEqual((len(shot[0]), len(shot)), (320, 240))
+        self.assertEqual((len(shot[0]), len(shot)), (width, height))
         # How far apart neighbouring shades of a channel can be: 1 where
         # every channel has 8 bits; at 16 bits per pixel blue has 5.
         depth = int(re.search(r"Depth:\s+(\d+)", run("xwininfo", "-root")).group(1))
@@ -107,42 +121,63 @@ class MainWindow(ProgramTest):
         black = aqua = 0
         off_scale = []
         for y, row in enumerate(shot):
-            for x, (r, g, b) in enumerate(row):
-                black += (r, g, b) == (0, 0, 0)
-                aqua += r < step and g > 255 - step and b > 255 - step
-                # Smoothed edges of glyphs mix the two: no red, as much green
-                # as blue, but for the display's steps. Anything else is the caret.
-                if r >= step or abs(g - b) >= step:
+            for x, pixel in enumerate(row):
+                black += pixel == background
+                aqua += all(abs(p - c) < step for p, c in zip(pixel, foreground))
+                # Anything off the scale from the one to the other is the caret.
+                if not on_the_scale(pixel, background, foreground, step):
                     off_scale.append(x)
-        self.assertGreater(black, 320 * 240 // 2)
+        self.assertGreater(black, width * height // 2)
         self.assertGreater(aqua, 0)
         if off_scale:
-            self.assertLessEqual(max(off_scale) - min(off_scale), 2, "off the black-aqua scale beyond a caret")
+            self.assertLessEqual(max(off_scale) - min(off_scale), expected.number("caret"),
+                                 "off the black-aqua scale beyond a caret")
 
     def test_SetsTheViewInAFixedPitchFaceShowingAtMostTwelveLines(self):
+        expected = self.expected("MainWindow.SetsTheViewInAFixedPitchFaceShowingAtMostTwelveLines")
+        columns = self.expected("Display.TheViewsGlyphsAllHaveTheSameAdvance").number("columns")
+        size, lines = expected.number("size"), expected.number("lines")
         self.next_text("")
         text = self.view.queryText()
         attributes = dict(pair.split(":", 1) for pair in text.getDefaultAttributes().split(";") if ":" in pair)
         installed = run("fc-list", ":", "family")
-        expected = "Consolas" if "Consolas" in installed else "Inconsolata" if "Inconsolata" in installed else None
-        if expected:
-            self.assertEqual(attributes["family-name"], expected)
-        # Every glyph has the same advance, and lines are 19 pixels or more apart.
-        advances = {text.getCharacterExtents(i, pyatspi.DESKTOP_COORDS)[2] for i in range(32)}
+        face = next((face for face in expected.list("faces") if face in installed), None)
+        if face:
+            self.assertEqual(attributes["family-name"], face)
+        # Every glyph has the same advance, and lines are `size` pixels or more apart.
+        advances = {text.getCharacterExtents(i, pyatspi.DESKTOP_COORDS)[2] for i in range(columns)}
         self.assertEqual(len(advances), 1, advances)
         first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
-        second = text.getCharacterExtents(33, pyatspi.DESKTOP_COORDS)  # start of the second line
+        second = text.getCharacterExtents(columns + 1, pyatspi.DESKTOP_COORDS)  # start of the second line
         pitch = second[1] - first[1]
-        self.assertGreaterEqual(pitch, 19)
-        self.assertEqual(240 // pitch, 12, "12 of the 20 lines are visible")
+        self.assertGreaterEqual(pitch, size)
+        self.assertEqual(expected.size("client")[1] // pitch, lines, "%d of the lines are visible" % lines)
 
     def test_TheCloseButtonEndsTheProgramWithZero(self):
+        status = self.expected().number("status")
         run("wmctrl", "-i", "-c", str(self.window))
-        self.assertEqual(self.program.wait_for_exit(), 0)
+        self.assertEqual(self.program.wait_for_exit(), status)
 
     def test_DeleteWindowEndsTheProgramWithZero(self):
+        status = self.expected().number("status")
         send_delete_window(self.window)
-        self.assertEqual(self.program.wait_for_exit(), 0)
+        self.assertEqual(self.program.wait_for_exit(), status)
+
+
+def on_the_scale(pixel, start, end, step):
+    """Whether `pixel` is a mix of `start` and `end`, as the smoothed edges of
+    glyphs are, but for the display's steps: its channels stand in the same
+    proportion between the two."""
+    offsets = [p - s for p, s in zip(pixel, start)]
+    spans = [e - s for e, s in zip(end, start)]
+    for a in range(3):
+        if spans[a] == 0 and abs(offsets[a]) >= step:
+            return False
+        for b in range(a + 1, 3):
+            if spans[a] and spans[b] and (abs(offsets[a] * spans[b] - offsets[b] * spans[a]) >=
+                                          step * max(abs(spans[a]), abs(spans[b]))):
+                return False
+    return True
 
 
 class Signals(ProgramTest):
