@@ -152,6 +152,28 @@ mergeInto(LibraryManager.library, {
       });
       bar.appendChild(close);
     }
+    // Dragged by its caption bar, the window goes where it is put, and is
+    // no longer centred by the page.
+    bar.addEventListener('pointerdown', function(event) {
+      if (event.button !== 0 || event.target.closest('button')) return;
+      var at = form.getBoundingClientRect(), desktop = murklePage.desktop().getBoundingClientRect();
+      var dx = event.clientX - at.left, dy = event.clientY - at.top;
+      bar.setPointerCapture(event.pointerId);
+      var move = function(moved) {
+        form.classList.remove('murkle-centred');
+        form.style.left = Math.round(moved.clientX - dx - desktop.left) + 'px';
+        form.style.top = Math.max(0, Math.round(moved.clientY - dy - desktop.top)) + 'px';
+      };
+      var stop = function() {
+        bar.removeEventListener('pointermove', move);
+        bar.removeEventListener('pointerup', stop);
+        bar.removeEventListener('pointercancel', stop);
+      };
+      bar.addEventListener('pointermove', move);
+      bar.addEventListener('pointerup', stop);
+      bar.addEventListener('pointercancel', stop);
+      event.preventDefault();
+    });
     form.appendChild(bar);
     form.appendChild(client);
     form.murkleClient = client;

@@ -60,6 +60,82 @@ function failureCases(where) {
   return cases;
 }
 
+// ---- the behaviours every desktop shares (behaviours.tsv), this desktop's column
+
+const DESKTOPS = ['windows', 'linux', 'web'];
+const TEST_NAME = /^[A-Z][A-Za-z0-9]*\.[A-Z][A-Za-z0-9]*$/;
+
+// What a row holds a test to: its values by key, read as the table says.
+class Expected {
+  constructor(name, values) {
+    this.name = name;
+    this.values = values;
+  }
+
+  text(key) {
+    if (!(key in this.values)) throw new Error(`behaviours.tsv: ${this.name} has no ${key}=`);
+    return this.values[key];
+  }
+
+  number(key) {
+    return Number(this.text(key));
+  }
+
+  size(key) {
+    return this.text(key).split(/[x,]/).map(Number);
+  }
+
+  colour(key) {
+    const hex = this.text(key);
+    return [0, 2, 4].map((at) => parseInt(hex.slice(at, at + 2), 16));
+  }
+
+  list(key) {
+    return this.text(key).split(',');
+  }
+}
+
+// The rows, each with `test` (the test of this desktop that checks it, or
+// null where it says `no:`), `expected`, and `error` for a row that cannot be read.
+function behaviours(desktop = 'web') {
+  const file = path.join(__dirname, '..', 'behaviours.tsv');
+  const column = 1 + DESKTOPS.indexOf(desktop);
+  const rows = [];
+  fs.readFileSync(file, 'utf8').split('\n').forEach((line, index) => {
+    line = line.replace(/\r$/, '');
+    if (!line || line.startsWith('#')) return;
+    const fields = line.split('\t');
+    const where = `${file}:${index + 1}: `;
+    const row = { name: fields[0], test: null, error: null, values: {} };
+    const cell = fields[column] || '';
+    if (!TEST_NAME.test(row.name)) row.error = `${where}"${row.name}" is not a test's name (Suite.Name)`;
+    else if (fields.length < 4) row.error = `${where}a column of windows, linux and web is missing`;
+    else if (cell === 'yes') row.test = row.name;
+    else if (TEST_NAME.test(cell)) row.test = cell;
+    else if (!/^no: *\S/.test(cell)) {
+      row.error = `${where}the ${desktop} column says "${cell}": neither \`yes\`, a test's name, nor \`no:\` and why`;
+    }
+    for (const pair of fields.slice(4)) {
+      const equals = pair.indexOf('=');
+      if (equals < 0) row.error = `${where}"${pair}" is not key=value`;
+      else row.values[pair.slice(0, equals)] = pair.slice(equals + 1);
+    }
+    row.expected = new Expected(row.name, row.values);
+    rows.push(row);
+  });
+  return rows;
+}
+
+// What the table holds the test `test` to under the row `row` (its own
+// name unless given): the row must say this desktop checks it with that test.
+function expected(test, row = test) {
+  const found = behaviours().find((candidate) => candidate.name === row);
+  if (!found) throw new Error(`behaviours.tsv has no row ${row}`);
+  if (found.error) throw new Error(found.error);
+  if (found.test !== test) throw new Error(`behaviours.tsv: the web column of ${row} does not name ${test}`);
+  return found.expected;
+}
+
 // ---- serving the page
 
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
@@ -200,10 +276,10 @@ class Program {
 
 // Opens `file` (index.html, or the test build's page with a fault) in a fresh
 // browser; `setup(context)` runs before the page is loaded.
-async function open(file = 'index.html', setup) {
+async function open(file = 'index.html', setup, options = {}) {
   const server = await serve(PAGE_DIR);
   const browser = await launch();
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...options });
   if (setup) await setup(context);
   const page = await context.newPage();
   const program = new Program(browser, server, page);
@@ -212,8 +288,8 @@ async function open(file = 'index.html', setup) {
 }
 
 // The program's window, once it is shown.
-async function openShowing(file, setup) {
-  const program = await open(file, setup);
+async function openShowing(file, setup, options) {
+  const program = await open(file, setup, options);
   await program.page.getByRole('region', { name: 'murkle' }).waitFor({ state: 'visible' });
   return program;
 }
@@ -223,5 +299,5 @@ function faultsPage(fault) {
 }
 
 module.exports = {
-  FRAMES, frameNumber, failureCases, serve, launch, waitFor, accessibilityTree, open, openShowing, faultsPage,
+  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, accessibilityTree, open, openShowing, faultsPage,
 };
