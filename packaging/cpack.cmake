@@ -40,4 +40,7 @@ set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging)
 set(CPACK_MURKLE_ARCHITECTURE ${MURKLE_ARCHITECTURE})
 set(CPACK_MURKLE_ICON ${PROJECT_SOURCE_DIR}/src/murkle.ico)
 set(CPACK_MURKLE_OTHER_SETUP murkle-${PROJECT_VERSION}-x86-setup.exe)
+# Rewrites the uninstaller's version resource (packaging/uninstaller-version.py).
+set(CPACK_MURKLE_PYTHON /usr/bin/python3)
+set(CPACK_MURKLE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 include(CPack)

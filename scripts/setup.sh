@@ -19,9 +19,10 @@ packages=(
     fonts-wine fonts-inconsolata fonts-horai-umefont
     # the sources localedef builds a Japanese locale from, for tests that pin one
     locales
-    # the release: its installers, the same owner in its zips whoever builds
-    # them, and unpacking them to test them
-    nsis fakeroot unzip
+    # the release: its installers (and Python, which rewrites the
+    # uninstaller's version resource), the same owner in its zips whoever
+    # builds them, and unpacking them to test them
+    nsis python3 fakeroot unzip
     # murkle for Linux: GTK 3 to build on (glib-compile-resources comes with
     # it); the Japanese face's stand-ins of matching metrics
     pkg-config libgtk-3-dev libgtk-3-0 libglib2.0-dev-bin fonts-vlgothic fontconfig

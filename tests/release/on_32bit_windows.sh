@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The 64-bit installer started on 32-bit Windows: it must stop itself before
-# it installs anything (status 2, an installer that aborted; the 32-bit
+# it installs anything (status 7, this Windows is not one it is for; the 32-bit
 # installer does install in the same prefix). Runs it silently (its message
 # then goes unshown) in a 32-bit Wine prefix of its own,
 # build/wineprefix-release-win32, made here the first time: the project's
@@ -38,15 +38,15 @@ status=0
 wine "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
 echo "the 64-bit installer exited with status $status on 32-bit Windows"
 failed=0
-if [ "$status" -ne 2 ]; then
-    echo "FAIL: expected status 2, that of an installer that stopped itself" >&2
+if [ "$status" -ne 7 ]; then
+    echo "FAIL: expected status 7, that of an installer for another Windows" >&2
     failed=1
 fi
 if [ -e "$program_files/murkle" ]; then
     echo "FAIL: it installed into $program_files/murkle" >&2
     failed=1
 fi
-if wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\murkle' </dev/null >/dev/null 2>&1; then
+if wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\murkle-x64' </dev/null >/dev/null 2>&1; then
     echo "FAIL: it wrote an uninstall entry" >&2
     failed=1
 fi

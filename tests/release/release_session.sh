@@ -22,13 +22,28 @@ unset DISPLAY
 
 # What an interrupted earlier run may have left in this prefix of ours.
 drive_c=$WINEPREFIX/drive_c
+profile=$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')" 2>/dev/null)
+for shortcuts in "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" \
+    "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"; do
+    rm -f "$shortcuts/murkle.lnk" "$shortcuts/murkle (64-bit).lnk" "$shortcuts/murkle (32-bit).lnk"
+done
 rm -rf "$drive_c/Program Files/murkle" "$drive_c/Program Files (x86)/murkle" \
     "$drive_c/users/Public/Documents/My Tools" "$drive_c/users/Public/Documents/Other Tools" \
-    "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/murkle.lnk"
-for view in 64 32; do
-    wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\murkle' /f /reg:$view \
+    "$profile/AppData/Local/Programs/murkle" "$profile/AppData/Local/Programs/murkle (32-bit)"
+for key in murkle murkle-x64 murkle-x86; do
+    for view in 64 32; do
+        wine reg delete "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" /f /reg:$view \
+            </dev/null >/dev/null 2>&1 || true
+    done
+    wine reg delete "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" /f \
         </dev/null >/dev/null 2>&1 || true
 done
+
+# The small drive and the read-only folder of the failure cases.
+# shellcheck source=fixtures.sh
+. "$repo/tests/release/fixtures.sh"
+trap 'release_fixtures_remove; murkle_wine_session_stop' EXIT
+release_fixtures_make
 
 name=$(basename "$zip" .zip)
 unpacked="$drive_c/users/Public/Downloads/$name"
@@ -36,4 +51,6 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 
-wine "$test_exe" "$@" "$(winepath -w "$unpacked")" 2>&1
+status=0
+wine "$test_exe" "$@" "$(winepath -w "$unpacked")" 2>&1 || status=$?
+exit "$status"

@@ -1,11 +1,15 @@
 // The release as a Windows user meets it: the portable zip unpacked and
-// started; the installer's first page; and the installer run silently, as
+// started; the installer's pages; and the installer run silently, as
 // package managers run it: installed, checked, started from the Start menu,
-// installed again and removed, into Program Files and into a folder of the
-// user's own, and neither while murkle runs. Each architecture's test runs
-// its own architecture's release, in a Wine prefix of its own
-// (release_session.sh, which also unpacks the zip and passes the folder it
-// went to).
+// installed again and removed, for all users and for the current user,
+// into Program Files and into a folder of the user's own, beside the other
+// architecture, and neither while murkle runs. Then each way an install can
+// fail, from a table: a folder it cannot write, a drive that fills, a
+// user's file in the way, a /D= it cannot use, a murkle.exe it cannot
+// replace, a newer murkle. Each architecture's test runs its own
+// architecture's release, in a Wine prefix of its own (release_session.sh,
+// which also unpacks the zip, passes the folder it went to, and makes the
+// small drive and the read-only folder).
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -13,8 +17,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "probe.hpp"
@@ -32,7 +39,10 @@ constexpr bool k64Bit = sizeof(void*) == 8;
 // is this test's; nothing of it may show in the other.
 constexpr REGSAM kOwnView = k64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
 constexpr REGSAM kOtherView = k64Bit ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-const std::wstring kUninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\murkle";
+// Each architecture's entry, shortcut and uninstaller go by their own name.
+const std::wstring kEntryKey =
+    std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\murkle-") + (k64Bit ? L"x64" : L"x86");
+const std::wstring kTitle = k64Bit ? L"murkle (64-bit)" : L"murkle (32-bit)";
 constexpr DWORD kVersionMS = MURKLE_VERSION_MAJOR << 16 | MURKLE_VERSION_MINOR;
 constexpr DWORD kVersionLS = MURKLE_VERSION_PATCH << 16;
 
@@ -95,16 +105,14 @@ TEST(PortableZip, MurkleStartsFromTheUnpackedFolderAndClosesWithStatus0) {
     ExpectItStartsAndCloses(unpacked + L"\\murkle.exe", unpacked + L"\\murkle.exe");
 }
 
-TEST(Installer, AsksForAnAdministratorsRights) {
-    // Per machine: Windows elevates it before it starts.
-    HMODULE setup = LoadLibraryExW(MURKLE_SETUP, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(setup, nullptr);
-    HRSRC found = FindResourceW(setup, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
-    ASSERT_NE(found, nullptr);
-    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(setup, found))),
-                               SizeofResource(setup, found));
-    FreeLibrary(setup);
-    EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos) << manifest;
+const std::wstring kSetupTitle =
+    std::wstring(L"murkle ") + L"" MURKLE_VERSION_TEXT + (k64Bit ? L" (64-bit)" : L" (32-bit)") + L" Setup";
+
+TEST(Installer, RunsWithTheRightsTheUserHasAndIsDpiAware) {
+    // Administrators are asked to elevate; anyone else installs for themselves.
+    const std::string manifest = ManifestOf(MURKLE_SETUP);
+    EXPECT_NE(manifest.find("level=\"highestAvailable\""), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
 }
 
 TEST(Installer, CarriesMurklesIconAndAVersionOfItsOwn) {
@@ -119,16 +127,12 @@ TEST(Installer, CarriesMurklesIconAndAVersionOfItsOwn) {
     EXPECT_EQ(version->fileMS, kVersionMS);
     EXPECT_EQ(version->productMS, kVersionMS);
     EXPECT_EQ(version->productName, L"murkle");
-    EXPECT_EQ(version->fileDescription,
-              std::wstring(L"murkle ") + L"" MURKLE_VERSION_TEXT + (k64Bit ? L" (64-bit)" : L" (32-bit)") + L" Setup");
+    EXPECT_EQ(version->fileDescription, kSetupTitle);
 }
 
 TEST(Installer, ShowsMurklesLicenceFirst) {
     ASSERT_TRUE(OpenAsTheShellDoes(MURKLE_SETUP));
-    Running setup(
-        MURKLE_SETUP,
-        std::wstring(L"murkle ") + L"" MURKLE_VERSION_TEXT + (k64Bit ? L" (64-bit)" : L" (32-bit)") + L" Setup",
-        Running::Title::Start);  // and then the page's own caption
+    Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);  // and then the page's own caption
     ASSERT_NE(setup.Window(), nullptr) << "no installer window";
     HWND licence = setup.WaitForVisibleDescendant(L"RichEdit");
     ASSERT_NE(licence, nullptr) << "no licence page";
@@ -141,12 +145,32 @@ TEST(Installer, ShowsMurklesLicenceFirst) {
     // Leaving it at that page installs nothing; the fixture below checks.
 }
 
+// Where one install goes: for every user of the computer, or for the one
+// who installs it.
+struct Scope {
+    HKEY root;
+    int programs;  // the Start menu's Programs folder
+    std::wstring defaultFolder;
+};
+
+Scope AllUsers() { return {HKEY_LOCAL_MACHINE, CSIDL_COMMON_PROGRAMS, KnownFolder(CSIDL_PROGRAM_FILES) + L"\\murkle"}; }
+
+Scope CurrentUser() {
+    return {HKEY_CURRENT_USER, CSIDL_PROGRAMS,
+            KnownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\" + (k64Bit ? L"murkle" : L"murkle (32-bit)")};
+}
+
+std::wstring ShortcutIn(const Scope& scope) { return KnownFolder(scope.programs) + L"\\" + kTitle + L".lnk"; }
+
 class Installed : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
-        ASSERT_FALSE(RegistryKey(HKEY_LOCAL_MACHINE, kUninstallKey, kOwnView).Exists())
-            << "murkle is already installed in this prefix";
-        ASSERT_FALSE(Exists(shortcut));
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            ASSERT_FALSE(RegistryKey(root, kEntryKey, kOwnView).Exists()) << "murkle is already installed here";
+            ASSERT_FALSE(RegistryKey(root, kEntryKey, kOtherView).Exists());
+        }
+        ASSERT_FALSE(Exists(ShortcutIn(AllUsers())));
+        ASSERT_FALSE(Exists(ShortcutIn(CurrentUser())));
     }
 
     static long Install(const std::wstring& arguments) {
@@ -154,68 +178,77 @@ protected:
     }
 
     // The installed copy in `folder`, as the installer leaves it.
-    void ExpectInstalledIn(const std::wstring& folder, const Names& alsoThere = {}) {
+    void ExpectInstalledIn(const std::wstring& folder, const Names& alsoThere = {}, const Scope& scope = AllUsers()) {
         Names expected{L"LICENSE.txt", L"README.txt", L"murkle.exe", L"uninstall.exe"};
         expected.insert(expected.end(), alsoThere.begin(), alsoThere.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(FolderContents(folder), expected);
         ExpectTheShippedFiles(folder);
 
+        const std::wstring shortcut = ShortcutIn(scope);
         const auto link = ReadShortcut(shortcut);
         ASSERT_TRUE(link) << "no shortcut " << probe::Utf8(shortcut);
         EXPECT_EQ(link->target, folder + L"\\murkle.exe");
         EXPECT_EQ(link->arguments, L"");
         EXPECT_EQ(link->workingFolder, folder);
-        EXPECT_EQ(FolderContents(KnownFolder(CSIDL_COMMON_PROGRAMS)).size(), programsBefore.size() + 1)
+        const Names& before = scope.root == HKEY_LOCAL_MACHINE ? commonProgramsBefore : userProgramsBefore;
+        EXPECT_EQ(FolderContents(KnownFolder(scope.programs)).size(), before.size() + 1)
             << "one shortcut, in no folder of its own";
 
-        const RegistryKey entry(HKEY_LOCAL_MACHINE, kUninstallKey, kOwnView);
+        const RegistryKey entry(scope.root, kEntryKey, kOwnView);
         ASSERT_TRUE(entry.Exists()) << "no uninstall entry in the program's own registry view";
-        EXPECT_EQ(entry.ValueNames(),
-                  (Names{L"DisplayIcon", L"DisplayName", L"DisplayVersion", L"EstimatedSize", L"InstallLocation",
-                         L"NoModify", L"NoRepair", L"Publisher", L"QuietUninstallString", L"UninstallString"}));
-        EXPECT_EQ(entry.String(L"DisplayName"), L"murkle");
+        EXPECT_EQ(entry.ValueNames(), (Names{L"CreatedFolders", L"DisplayIcon", L"DisplayName", L"DisplayVersion",
+                                             L"EstimatedSize", L"InstallLocation", L"NoModify", L"NoRepair",
+                                             L"Publisher", L"QuietUninstallString", L"UninstallString"}));
+        EXPECT_EQ(entry.String(L"DisplayName"), kTitle);
         EXPECT_EQ(entry.String(L"DisplayVersion"), L"" MURKLE_VERSION_TEXT);
         EXPECT_EQ(entry.String(L"Publisher"), L"the murkle developers");
         EXPECT_EQ(entry.String(L"DisplayIcon"), folder + L"\\murkle.exe");
         EXPECT_EQ(entry.String(L"InstallLocation"), folder);
         EXPECT_EQ(entry.String(L"UninstallString"), L"\"" + folder + L"\\uninstall.exe\"");
-        EXPECT_EQ(entry.String(L"QuietUninstallString"), L"\"" + folder + L"\\uninstall.exe\" /S");
+        // Run in place, so that its status is the uninstall's own.
+        EXPECT_EQ(entry.String(L"QuietUninstallString"), L"\"" + folder + L"\\uninstall.exe\" /S _?=" + folder);
         EXPECT_EQ(entry.Dword(L"NoModify"), 1u);
         EXPECT_EQ(entry.Dword(L"NoRepair"), 1u);
-        const std::size_t shippedKiB = (Built().size() + 2 * 1024) / 1024;
-        const auto size = entry.Dword(L"EstimatedSize");
-        ASSERT_TRUE(size);
-        EXPECT_GE(*size, shippedKiB - 1);
-        EXPECT_LE(*size, shippedKiB + 8);
+        std::size_t bytes = 0;
+        for (const wchar_t* name : {L"murkle.exe", L"README.txt", L"LICENSE.txt", L"uninstall.exe"})
+            bytes += ReadBytes(folder + L"\\" + name).value_or("").size();
+        EXPECT_EQ(entry.Dword(L"EstimatedSize"), (bytes + 1023) / 1024) << "KiB, every installed file counted";
 
-        EXPECT_FALSE(RegistryKey(HKEY_LOCAL_MACHINE, kUninstallKey, kOtherView).Exists())
-            << "an uninstall entry in the other architecture's registry view";
+        // HKCU's uninstall entries are one list for both architectures.
+        if (scope.root == HKEY_LOCAL_MACHINE)
+            EXPECT_FALSE(RegistryKey(scope.root, kEntryKey, kOtherView).Exists())
+                << "an uninstall entry in the other architecture's registry view";
     }
 
     // Removes it as Add/Remove Programs or a package manager does, with the
-    // entry's own command, and waits for the copy of itself that the
-    // uninstaller hands its work to.
-    void Uninstall() {
-        const auto command = RegistryKey(HKEY_LOCAL_MACHINE, kUninstallKey, kOwnView).String(L"QuietUninstallString");
+    // entry's own quiet command, and waits for what it leaves to finish.
+    void Uninstall(const Scope& scope = AllUsers(), long expected = 0) {
+        const auto command = RegistryKey(scope.root, kEntryKey, kOwnView).String(L"QuietUninstallString");
         ASSERT_TRUE(command);
-        EXPECT_EQ(ExecuteAndWaitForItsChildren(*command), 0);
+        EXPECT_EQ(ExecuteAndWaitForItsChildren(*command), expected) << probe::Utf8(*command);
     }
 
-    void ExpectNothingLeft() {
-        EXPECT_FALSE(RegistryKey(HKEY_LOCAL_MACHINE, kUninstallKey, kOwnView).Exists());
-        EXPECT_FALSE(RegistryKey(HKEY_LOCAL_MACHINE, kUninstallKey, kOtherView).Exists());
-        EXPECT_FALSE(Exists(shortcut));
-        EXPECT_EQ(FolderContents(KnownFolder(CSIDL_COMMON_PROGRAMS)), programsBefore);
+    void ExpectNothingInstalled() {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            EXPECT_FALSE(RegistryKey(root, kEntryKey, kOwnView).Exists());
+            EXPECT_FALSE(RegistryKey(root, kEntryKey, kOtherView).Exists());
+        }
+        EXPECT_EQ(FolderContents(KnownFolder(CSIDL_COMMON_PROGRAMS)), commonProgramsBefore);
+        EXPECT_EQ(FolderContents(KnownFolder(CSIDL_PROGRAMS)), userProgramsBefore);
         EXPECT_EQ(FolderContents(programFiles), programFilesBefore);
+        EXPECT_EQ(FolderContents(localAppData), localAppDataBefore);
     }
 
     // The Program Files of the installer's architecture: this test's own.
     const std::wstring programFiles = KnownFolder(CSIDL_PROGRAM_FILES);
-    const std::wstring defaultFolder = programFiles + L"\\murkle";
-    const std::wstring shortcut = KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\murkle.lnk";
-    const Names programsBefore = FolderContents(KnownFolder(CSIDL_COMMON_PROGRAMS));
+    const std::wstring localAppData = KnownFolder(CSIDL_LOCAL_APPDATA);
+    const std::wstring defaultFolder = AllUsers().defaultFolder;
+    const std::wstring shortcut = ShortcutIn(AllUsers());
+    const Names commonProgramsBefore = FolderContents(KnownFolder(CSIDL_COMMON_PROGRAMS));
+    const Names userProgramsBefore = FolderContents(KnownFolder(CSIDL_PROGRAMS));
     const Names programFilesBefore = FolderContents(programFiles);
+    const Names localAppDataBefore = FolderContents(localAppData);
 };
 
 TEST_F(Installed, SilentlyIntoProgramFilesStartsFromTheStartMenuReinstallsAndRemovesItAll) {
@@ -224,6 +257,18 @@ TEST_F(Installed, SilentlyIntoProgramFilesStartsFromTheStartMenuReinstallsAndRem
     {
         SCOPED_TRACE("installed");
         ExpectInstalledIn(defaultFolder);
+    }
+    {
+        SCOPED_TRACE("the uninstaller describes itself");
+        const std::wstring uninstaller = defaultFolder + L"\\uninstall.exe";
+        const auto version = ReadVersion(uninstaller);
+        ASSERT_TRUE(version);
+        EXPECT_EQ(version->fileDescription, std::wstring(L"murkle ") + L"" MURKLE_VERSION_TEXT +
+                                                (k64Bit ? L" (64-bit)" : L" (32-bit)") + L" Uninstall");
+        EXPECT_EQ(version->originalFilename, L"uninstall.exe");
+        EXPECT_EQ(version->productName, L"murkle");
+        EXPECT_EQ(version->fileMS, kVersionMS);
+        EXPECT_NE(ManifestOf(uninstaller).find(">true</dpiAware>"), std::string::npos);
     }
     {
         SCOPED_TRACE("started from the Start menu");
@@ -239,7 +284,120 @@ TEST_F(Installed, SilentlyIntoProgramFilesStartsFromTheStartMenuReinstallsAndRem
     Uninstall();
     SCOPED_TRACE("uninstalled");
     EXPECT_FALSE(Exists(defaultFolder));
-    ExpectNothingLeft();
+    ExpectNothingInstalled();
+}
+
+TEST_F(Installed, ForTheCurrentUserOnlyIntoTheirOwnProgramsAndRemovedByItsOwnEntry) {
+    const Scope user = CurrentUser();
+    ASSERT_EQ(Install(L"/S /CurrentUser"), 0);
+    {
+        SCOPED_TRACE("installed for the current user");
+        ExpectInstalledIn(user.defaultFolder, {}, user);
+        EXPECT_FALSE(Exists(defaultFolder)) << "nothing in Program Files";
+        EXPECT_FALSE(RegistryKey(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView).Exists()) << "nothing in HKLM";
+    }
+    {
+        SCOPED_TRACE("started from their Start menu");
+        ExpectItStartsAndCloses(ShortcutIn(user), user.defaultFolder + L"\\murkle.exe");
+    }
+    ASSERT_EQ(Install(L"/S"), 0) << "installing again goes where it is installed, for the same user";
+    {
+        SCOPED_TRACE("installed again");
+        ExpectInstalledIn(user.defaultFolder, {}, user);
+        EXPECT_FALSE(Exists(defaultFolder));
+    }
+    Uninstall(user);
+    SCOPED_TRACE("uninstalled, with the folders it made");
+    EXPECT_FALSE(Exists(user.defaultFolder));
+    ExpectNothingInstalled();
+}
+
+struct ControlSearch {
+    const std::wstring* text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM context) {
+    auto& search = *reinterpret_cast<ControlSearch*>(context);
+    if (!IsWindowVisible(child) || probe::TextOf(child) != *search.text) return TRUE;
+    search.found = child;
+    return FALSE;
+}
+
+// A visible control inside `window` whose text is `text`, once there is one.
+HWND WaitForControl(HWND window, const std::wstring& text) {
+    ControlSearch search{&text};
+    probe::WaitFor([&] {
+        EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+TEST_F(Installed, ThroughItsPagesForTheCurrentUserAndStartedFromTheLastPage) {
+    const Scope user = CurrentUser();
+    long status = -1;
+    std::jthread installing([&] { status = Install(L""); });
+    Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);
+    ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+    ASSERT_NE(WaitForControl(setup.Window(), L"I &Agree"), nullptr) << "no licence page";
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    HWND onlyMe = WaitForControl(setup.Window(), L"Only &me (into my own folder; no administrator needed)");
+    ASSERT_NE(onlyMe, nullptr) << "no page that asks for whom";
+    ASSERT_NE(
+        WaitForControl(setup.Window(), L"&Anyone who uses this computer (into Program Files; needs an administrator)"),
+        nullptr);
+    SendMessageW(onlyMe, BM_CLICK, 0, 0);
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    ASSERT_NE(WaitForControl(setup.Window(), user.defaultFolder), nullptr) << "the folder page offers another";
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    HWND start = WaitForControl(setup.Window(), L"Start murkle");
+    ASSERT_NE(start, nullptr) << "no last page offering to start murkle";
+    EXPECT_EQ(SendMessageW(start, BM_GETCHECK, 0, 0), BST_CHECKED);
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    {
+        SCOPED_TRACE("started from the last page");
+        Running program(user.defaultFolder + L"\\murkle.exe", L"murkle");
+        ASSERT_NE(program.Window(), nullptr) << "murkle did not start";
+        EXPECT_EQ(program.CloseAndWait(), 0);
+    }
+    installing.join();
+    EXPECT_EQ(status, 0);
+    ExpectInstalledIn(user.defaultFolder, {}, user);
+    Uninstall(user);
+    ExpectNothingInstalled();
+}
+
+TEST_F(Installed, OverANewerMurkleItAsksAndNoChangesNothing) {
+    ASSERT_EQ(Install(L"/S"), 0);
+    ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"DisplayVersion", L"99.0.0"));
+    long status = -1;
+    std::jthread installing([&] { status = Install(L""); });
+    Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);
+    ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+    ASSERT_NE(WaitForControl(setup.Window(), L"I &Agree"), nullptr) << "no licence page";
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    ASSERT_NE(WaitForControl(setup.Window(), L"Only &me (into my own folder; no administrator needed)"), nullptr);
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    HWND box = nullptr;
+    probe::WaitFor([&] {
+        for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, L"#32770", nullptr));)
+            if (GetWindow(found, GW_OWNER) == setup.Window() && IsWindowVisible(found)) box = found;
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr) << "no question from the installer";
+    EXPECT_EQ(
+        probe::BoxMessage(box),
+        L"murkle 99.0.0 is installed in " + defaultFolder +
+            L", which is newer than this murkle " MURKLE_VERSION_TEXT L".\r\n\r\nReplace it with the older version?");
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    installing.join();
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView).String(L"DisplayVersion"), L"99.0.0");
+    ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"DisplayVersion", L"" MURKLE_VERSION_TEXT));
+    ExpectInstalledIn(defaultFolder);
+    Uninstall();
+    ExpectNothingInstalled();
 }
 
 // What cannot be replaced or removed is not skipped and reported done: a
@@ -258,9 +416,9 @@ TEST_F(Installed, WhileMurkleRunsNeitherReinstallingNorRemovingItPretendsToSucce
             SCOPED_TRACE("after installing again while it runs");
             ExpectInstalledIn(defaultFolder);
         }
-        Uninstall();
+        Uninstall(AllUsers(), 2);
         {
-            SCOPED_TRACE("after removing it while it runs");
+            SCOPED_TRACE("after removing it with the entry's quiet command while it runs");
             ExpectInstalledIn(defaultFolder);
         }
         {
@@ -270,7 +428,7 @@ TEST_F(Installed, WhileMurkleRunsNeitherReinstallingNorRemovingItPretendsToSucce
             const std::wstring uninstaller = defaultFolder + L"\\uninstall.exe";
             long status = -1;
             std::jthread uninstalling([&] { status = Execute(L"\"" + uninstaller + L"\" _?=" + defaultFolder); });
-            Running box(uninstaller, L"murkle Uninstall");
+            Running box(uninstaller, kTitle + L" Uninstall");
             ASSERT_NE(box.Window(), nullptr) << "no box from the uninstaller";
             EXPECT_EQ(probe::BoxMessage(box.Window()),
                       L"murkle is running from " + defaultFolder + L".\r\n\r\nPlease close it, then choose Retry.");
@@ -281,15 +439,43 @@ TEST_F(Installed, WhileMurkleRunsNeitherReinstallingNorRemovingItPretendsToSucce
         }
         EXPECT_EQ(program.CloseAndWait(), 0);
     }
+    {
+        SCOPED_TRACE("a murkle.exe that another program has open is not called running");
+        HANDLE held = CreateFileW(exe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        long status = -1;
+        std::jthread installing([&] { status = Install(L""); });
+        Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);
+        ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+        // Next through the pages (licence, users, folder) until the box.
+        HWND box = nullptr;
+        probe::WaitFor(
+            [&] {
+                for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, L"#32770", nullptr));)
+                    if (GetWindow(found, GW_OWNER) == setup.Window() && IsWindowVisible(found)) box = found;
+                if (!box) PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+                return box != nullptr;
+            },
+            probe::patience, std::chrono::milliseconds(300));
+        ASSERT_NE(box, nullptr) << "no box from the installer";
+        EXPECT_EQ(probe::BoxMessage(box), exe +
+                                              L" cannot be replaced: another program has it open (murkle is not "
+                                              L"running).\r\n\r\nPlease close that program, then choose Retry.");
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        installing.join();
+        CloseHandle(held);
+        EXPECT_EQ(status, 3) << "the installer, cancelled";
+        ExpectInstalledIn(defaultFolder);
+    }
     ASSERT_EQ(Install(L"/S"), 0) << "installing again once it is closed";
     ExpectInstalledIn(defaultFolder);
     Uninstall();
     SCOPED_TRACE("uninstalled once it is closed");
     EXPECT_FALSE(Exists(defaultFolder));
-    ExpectNothingLeft();
+    ExpectNothingInstalled();
 }
 
-TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFileThere) {
+TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFilesThere) {
     // A folder with a space in its name, as a user's often has.
     const std::wstring folder = KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"\\My Tools";
     const std::wstring own = folder + L"\\notes.txt";
@@ -318,16 +504,317 @@ TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFileThere) {
         ExpectInstalledIn(other);
         EXPECT_EQ(FolderContents(folder), Names{L"notes.txt"}) << "only what the installer put there goes";
     }
+    // The user keeps a README of their own where ours was: it is theirs now.
+    const std::wstring readme = other + L"\\README.txt";
+    { std::ofstream(std::filesystem::path(readme), std::ios::binary) << "my readme\r\n"; }
     Uninstall();
     SCOPED_TRACE("uninstalled");
-    EXPECT_FALSE(Exists(other));
+    EXPECT_EQ(FolderContents(other), Names{L"README.txt"}) << "a file that is not what it installed stays";
+    EXPECT_EQ(ReadBytes(readme), "my readme\r\n");
     EXPECT_EQ(FolderContents(folder), Names{L"notes.txt"});
     EXPECT_EQ(ReadBytes(own), "mine\r\n");
-    ExpectNothingLeft();
+    ExpectNothingInstalled();
 
+    DeleteFileW(readme.c_str());
+    RemoveDirectoryW(other.c_str());
     DeleteFileW(own.c_str());
     RemoveDirectoryW(folder.c_str());
 }
+
+TEST_F(Installed, BothArchitecturesAreToldApartAndEachKeepsItsOwnShortcut) {
+    if (!k64Bit) GTEST_SKIP() << "the 64-bit tree's run installs both";
+    const char* other = std::getenv("MURKLE_OTHER_SETUP");
+    if (!other || !Exists(probe::Utf16(other)))
+        GTEST_SKIP() << "the 32-bit installer is not built (" << (other ? other : "MURKLE_OTHER_SETUP unset")
+                     << "); build the windows-x86 preset";
+    const std::wstring otherFolder = KnownFolder(CSIDL_PROGRAM_FILESX86) + L"\\murkle";
+    const std::wstring otherShortcut = KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\murkle (32-bit).lnk";
+    const std::wstring otherKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\murkle-x86";
+    ASSERT_EQ(Install(L"/S"), 0);
+    ASSERT_EQ(Execute(L"\"" + probe::Utf16(other) + L"\" /S"), 0) << "the 32-bit installer";
+    {
+        SCOPED_TRACE("both installed");
+        EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, kEntryKey, KEY_WOW64_64KEY).String(L"DisplayName"),
+                  L"murkle (64-bit)");
+        EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, otherKey, KEY_WOW64_32KEY).String(L"DisplayName"),
+                  L"murkle (32-bit)");
+        EXPECT_EQ(ReadShortcut(shortcut).value_or(Shortcut{}).target, defaultFolder + L"\\murkle.exe");
+        EXPECT_EQ(ReadShortcut(otherShortcut).value_or(Shortcut{}).target, otherFolder + L"\\murkle.exe");
+    }
+    const auto otherUninstall =
+        RegistryKey(HKEY_LOCAL_MACHINE, otherKey, KEY_WOW64_32KEY).String(L"QuietUninstallString");
+    ASSERT_TRUE(otherUninstall);
+    EXPECT_EQ(ExecuteAndWaitForItsChildren(*otherUninstall), 0);
+    {
+        SCOPED_TRACE("the 32-bit copy removed: the 64-bit one keeps its shortcut and entry");
+        EXPECT_FALSE(Exists(otherShortcut));
+        EXPECT_FALSE(Exists(otherFolder));
+        ExpectInstalledIn(defaultFolder);
+    }
+    Uninstall();
+    ExpectNothingInstalled();
+}
+
+// ------------------------------------------------------------ failures
+
+// The fixtures release_session.sh makes; a case that needs one the
+// machine cannot give is skipped, saying why.
+enum class Needs { Nothing, SmallDrive, ReadOnlyFolder };
+
+std::wstring FixtureOrSkipReason(Needs needs, bool& available) {
+    const char* path = std::getenv(needs == Needs::SmallDrive ? "MURKLE_SMALL_DRIVE" : "MURKLE_READ_ONLY_FOLDER");
+    const char* why = std::getenv(needs == Needs::SmallDrive ? "MURKLE_NO_SMALL_DRIVE" : "MURKLE_NO_READ_ONLY_FOLDER");
+    available = path && *path;
+    return probe::Utf16(available ? path : why ? why : "release_session.sh did not make it");
+}
+
+// A file of `size` bytes, written out (a sparse file would take no room).
+bool WriteFiller(const std::wstring& path, std::uint64_t size) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary);
+    const std::string block(64 * 1024, '\0');
+    for (std::uint64_t left = size; left > 0 && out;) {
+        const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        out.write(block.data(), static_cast<std::streamsize>(now));
+        left -= now;
+    }
+    return static_cast<bool>(out);
+}
+
+// What one failing case does to a machine, and what it must find after.
+class AFailedInstall;
+struct Failure {
+    const char* name;
+    bool installedBefore;  // murkle already in Program Files
+    Needs needs;
+    // Makes the case's state; returns the installer's arguments.
+    std::function<std::wstring(AFailedInstall&)> prepare;
+    long status;
+    // Checks and undoes what `prepare` changed that the common checks
+    // would not expect.
+    std::function<void(AFailedInstall&)> after = nullptr;
+};
+
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+
+class AFailedInstall : public Installed, public ::testing::WithParamInterface<Failure> {
+public:
+    // The folder is left as it was: the same names, the same bytes.
+    void Watch(const std::wstring& folder) { watched[folder] = Snapshot(folder); }
+
+    // Room for `bytes` and no more on the small drive.
+    void LeaveRoomFor(std::uint64_t bytes) {
+        ULARGE_INTEGER free{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW((fixture + L"\\").c_str(), &free, nullptr, nullptr));
+        ASSERT_GT(free.QuadPart, bytes) << "the small drive is too small for this case";
+        ASSERT_TRUE(WriteFiller(fixture + L"\\filler", free.QuadPart - bytes));
+        made.push_back(fixture + L"\\filler");
+    }
+
+    // A folder of the user's own, with files they put there.
+    std::wstring UsersFolder(const std::map<std::wstring, std::string>& files) {
+        const std::wstring folder = KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"\\My Tools";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const auto& [name, bytes] : files) {
+            std::ofstream(std::filesystem::path(folder + L"\\" + name), std::ios::binary) << bytes;
+            made.push_back(folder + L"\\" + name);
+        }
+        madeFolders.push_back(folder);
+        return folder;
+    }
+
+    static std::uint64_t Pages(std::uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
+
+    std::wstring fixture;  // the small drive or the read-only folder
+    std::string skip;      // why this machine cannot make the case
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::vector<std::wstring> made, madeFolders;
+
+protected:
+    void TearDown() override {
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        for (const auto& file : made) DeleteFileW(file.c_str());
+        for (const auto& folder : madeFolders) RemoveDirectoryW(folder.c_str());
+    }
+
+    // Each file's name, size and a hash of its bytes (-1 for a folder).
+    using Files = std::map<std::wstring, std::pair<long long, std::size_t>>;
+    static Files Snapshot(const std::wstring& folder) {
+        Files files;
+        for (const auto& name : FolderContents(folder)) {
+            const auto bytes = ReadBytes(folder + L"\\" + name);
+            files[name] = bytes ? std::pair(static_cast<long long>(bytes->size()), std::hash<std::string>{}(*bytes))
+                                : std::pair(-1LL, std::size_t{0});
+        }
+        return files;
+    }
+
+    std::map<std::wstring, Files> watched;
+};
+
+const Failure kFailures[] = {
+    // A silent install that cannot write its files, or its uninstaller,
+    // writes nothing else either.
+    {"IntoAFolderItCannotWrite", false, Needs::ReadOnlyFolder,
+     [](AFailedInstall& c) {
+         c.Watch(c.fixture);
+         return L"/S /D=" + c.fixture + L"\\murkle";
+     },
+     3},
+    {"OntoADriveWithRoomForTheProgramButNotForTheUninstaller", false, Needs::SmallDrive,
+     [](AFailedInstall& c) {
+         c.LeaveRoomFor(c.Pages(Built().size()) + 3 * 4096);
+         c.Watch(c.fixture);
+         return L"/S /D=" + c.fixture + L"\\murkle";
+     },
+     3},
+    {"OntoADriveThatFillsWhileTheProgramIsCopied", false, Needs::SmallDrive,
+     [](AFailedInstall& c) {
+         c.LeaveRoomFor(c.Pages(Built().size() / 2));
+         c.Watch(c.fixture);
+         return L"/S /D=" + c.fixture + L"\\murkle";
+     },
+     3},
+    // Moving the installed copy where it cannot go leaves it where it was.
+    {"MovingTheInstalledCopyIntoAFolderItCannotWrite", true, Needs::ReadOnlyFolder,
+     [](AFailedInstall& c) {
+         c.Watch(c.fixture);
+         return L"/S /D=" + c.fixture + L"\\murkle";
+     },
+     3},
+    {"MovingTheInstalledCopyOntoADriveThatFills", true, Needs::SmallDrive,
+     [](AFailedInstall& c) {
+         c.LeaveRoomFor(c.Pages(Built().size() / 2));
+         c.Watch(c.fixture);
+         return L"/S /D=" + c.fixture + L"\\murkle";
+     },
+     3},
+    // A file of the user's with one of our names is never replaced.
+    {"IntoAFolderWithTheUsersOwnReadme", false, Needs::Nothing,
+     [](AFailedInstall& c) {
+         const std::wstring folder = c.UsersFolder({{L"README.txt", "my own readme\r\n"}});
+         c.Watch(folder);
+         return L"/S /D=" + folder;
+     },
+     4},
+    {"IntoAFolderWithTheUsersOwnLicence", false, Needs::Nothing,
+     [](AFailedInstall& c) {
+         const std::wstring folder = c.UsersFolder({{L"LICENSE.txt", "my own licence\r\n"}});
+         c.Watch(folder);
+         return L"/S /D=" + folder;
+     },
+     4},
+    {"IntoAFolderWithAnotherProgramsUninstaller", false, Needs::Nothing,
+     [](AFailedInstall& c) {
+         const std::wstring folder = c.UsersFolder({{L"uninstall.exe", "another program's uninstaller"}});
+         c.Watch(folder);
+         return L"/S /D=" + folder;
+     },
+     4},
+    // A /D= it cannot use is refused, not swapped for the default folder.
+    {"WithAQuotedFolder", false, Needs::Nothing,
+     [](AFailedInstall&) { return L"/S /D=\"" + KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"\\My Tools\""; }, 4},
+    {"WithForwardSlashes", false, Needs::Nothing,
+     [](AFailedInstall&) {
+         std::wstring folder = KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"\\My Tools";
+         std::replace(folder.begin(), folder.end(), L'\\', L'/');
+         return L"/S /D=" + folder;
+     },
+     4},
+    {"WithARelativeFolder", false, Needs::Nothing, [](AFailedInstall&) { return std::wstring(L"/S /D=Tools\\murkle"); },
+     4},
+    {"IntoTheTopOfADrive", false, Needs::Nothing, [](AFailedInstall&) { return std::wstring(L"/S /D=C:\\"); }, 4},
+    {"OntoADriveThatDoesNotExist", false, Needs::Nothing,
+     [](AFailedInstall&) { return std::wstring(L"/S /D=Q:\\murkle"); }, 4},
+    {"IntoAPathThatIsAFile", false, Needs::Nothing,
+     [](AFailedInstall& c) {
+         const std::wstring folder = c.UsersFolder({{L"murkle", "a file, not a folder"}});
+         c.Watch(folder);
+         return L"/S /D=" + folder + L"\\murkle";
+     },
+     4},
+    // A murkle.exe that cannot be replaced is no running murkle (2).
+    {"OverAReadOnlyMurkleExe", true, Needs::Nothing,
+     [](AFailedInstall& c) {
+         const std::wstring exe = c.defaultFolder + L"\\murkle.exe";
+         SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_READONLY);
+         // Wine keeps the attribute as the file's permission bits, which do
+         // not stop root.
+         HANDLE writable = CreateFileW(exe.c_str(), GENERIC_WRITE, 7, nullptr, OPEN_EXISTING, 0, nullptr);
+         if (writable != INVALID_HANDLE_VALUE) {
+             CloseHandle(writable);
+             SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_NORMAL);
+             c.skip = "a read-only file is writable all the same here (Wine run as root)";
+         }
+         return std::wstring(L"/S");
+     },
+     3,
+     [](AFailedInstall& c) { SetFileAttributesW((c.defaultFolder + L"\\murkle.exe").c_str(), FILE_ATTRIBUTE_NORMAL); }},
+    {"OverAMurkleExeAnotherProgramHasOpen", true, Needs::Nothing,
+     [](AFailedInstall& c) {
+         c.held = CreateFileW((c.defaultFolder + L"\\murkle.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+         return std::wstring(L"/S");
+     },
+     3,
+     [](AFailedInstall& c) {
+         CloseHandle(c.held);
+         c.held = INVALID_HANDLE_VALUE;
+     }},
+    // Over a newer murkle only when told to.
+    {"OverANewerMurkle", true, Needs::Nothing,
+     [](AFailedInstall&) {
+         SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"DisplayVersion", L"99.0.0");
+         return std::wstring(L"/S");
+     },
+     5,
+     [](AFailedInstall&) {
+         EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView).String(L"DisplayVersion"), L"99.0.0");
+         SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"DisplayVersion", L"" MURKLE_VERSION_TEXT);
+     }},
+    {"OverANewerMurkleWhenToldToGoOn", true, Needs::Nothing,
+     [](AFailedInstall&) {
+         SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"DisplayVersion", L"99.0.0");
+         return std::wstring(L"/S /AllowDowngrade");
+     },
+     0},
+};
+
+TEST_P(AFailedInstall, SaysSoAndLeavesTheMachineAsItWas) {
+    const Failure& failure = GetParam();
+    if (failure.needs != Needs::Nothing) {
+        bool available = false;
+        fixture = FixtureOrSkipReason(failure.needs, available);
+        if (!available) GTEST_SKIP() << "skipped: " << probe::Utf8(fixture);
+    }
+    if (failure.installedBefore) {
+        ASSERT_EQ(Install(L"/S"), 0);
+        ExpectInstalledIn(defaultFolder);
+    }
+    const std::wstring arguments = failure.prepare(*this);
+    if (HasFatalFailure()) return;
+    if (!skip.empty()) {
+        if (failure.installedBefore) Uninstall();
+        GTEST_SKIP() << "skipped: " << skip;
+    }
+    EXPECT_EQ(Install(arguments), failure.status) << probe::Utf8(arguments);
+    if (failure.after) failure.after(*this);
+    for (const auto& [folder, files] : watched) {
+        SCOPED_TRACE("in " + probe::Utf8(folder));
+        EXPECT_EQ(Snapshot(folder), files) << "the files there changed";
+    }
+    if (failure.installedBefore) {
+        SCOPED_TRACE("still installed as it was");
+        ExpectInstalledIn(defaultFolder);
+        Uninstall();
+    } else {
+        SCOPED_TRACE("nothing installed");
+        EXPECT_FALSE(Exists(defaultFolder));
+    }
+    ExpectNothingInstalled();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AFailedInstall, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

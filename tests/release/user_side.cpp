@@ -158,6 +158,16 @@ std::vector<std::wstring> RegistryKey::ValueNames() const {
     return names;
 }
 
+bool SetRegistryString(HKEY root, const std::wstring& path, REGSAM view, const wchar_t* name,
+                       const std::wstring& value) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    const bool done = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return done;
+}
+
 namespace {
 
 // Releases a COM interface when it goes out of scope.
@@ -340,6 +350,7 @@ std::optional<Version> ReadVersion(const std::wstring& exe) {
     };
     version.productName = text(L"ProductName");
     version.fileDescription = text(L"FileDescription");
+    version.originalFilename = text(L"OriginalFilename");
     return version;
 }
 
@@ -367,6 +378,14 @@ std::uint16_t Word(const std::string& bytes, std::size_t at) {
 std::uint32_t Dword(const std::string& bytes, std::size_t at) { return Word(bytes, at) | Word(bytes, at + 2) << 16; }
 
 }  // namespace
+
+std::string ManifestOf(const std::wstring& exe) {
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) return {};
+    std::string manifest = ResourceBytes(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+    FreeLibrary(module);
+    return manifest;
+}
 
 std::vector<std::string> IconImagesOf(const std::wstring& exe) {
     std::vector<std::string> images;

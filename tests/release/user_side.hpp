@@ -48,6 +48,10 @@ private:
     HKEY key_ = nullptr;
 };
 
+// Writes a REG_SZ value into an existing key; false if it cannot.
+bool SetRegistryString(HKEY root, const std::wstring& path, REGSAM view, const wchar_t* name,
+                       const std::wstring& value);
+
 struct Shortcut {
     std::wstring target, arguments, workingFolder;
 };
@@ -86,10 +90,13 @@ private:
     HANDLE process_ = nullptr;
 };
 
+// The application manifest an executable carries (resource 1); empty if none.
+std::string ManifestOf(const std::wstring& exe);
+
 // The version resource of an executable.
 struct Version {
     DWORD fileMS = 0, fileLS = 0, productMS = 0, productLS = 0;
-    std::wstring productName, fileDescription;
+    std::wstring productName, fileDescription, originalFilename;
 };
 std::optional<Version> ReadVersion(const std::wstring& exe);
 
