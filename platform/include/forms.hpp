@@ -48,6 +48,7 @@ protected:
     backend::WindowPtr CreateWindowHandle() override;
     void CloseRequested() override;
     void Activated() override;
+    void WindowLost() override;
 
 private:
     void ScaleToDisplay();

@@ -138,6 +138,14 @@ void TForm::CloseRequested() {
     Application->CloseRequested(this);
 }
 
+void TForm::WindowLost() {
+    TWinControl::WindowLost();
+    // Where the desktop lets another program destroy the main window (X11
+    // does), the program ends as a close ends it; an open box, which stood
+    // over that window, is answered too.
+    if (Application->MainForm() == this) Application->Terminate();
+}
+
 void TForm::Activated() {
     if (TWinControl* first = FirstTabControl()) first->SetFocus();
 }

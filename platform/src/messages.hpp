@@ -10,6 +10,8 @@ inline constexpr const char* WindowNotCreated = "ウィンドウを作成でき�
 inline constexpr const char* WindowNotShown = "ウィンドウを表示できません";
 // Where no box can be shown: written to standard error, after the program's name.
 inline constexpr const char* NoDisplay = "ディスプレイ %s を開けません";
+inline constexpr const char* NoDisplayNamed = "ディスプレイが指定されていません";
+inline constexpr const char* DisplayLost = "ディスプレイ %s との接続が切れました";
 
 // Reading a form description: component name, separator, property, cause.
 inline constexpr const char* ReadError = "%s%s%s の読み込み中のエラー : %s";

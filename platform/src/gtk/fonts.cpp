@@ -2,6 +2,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <memory>
 #include <string_view>
 
 #include "gtk.hpp"
@@ -43,32 +44,82 @@ std::string Installed(std::string_view face) {
 // Faces that form descriptions name, and free faces of near metrics to put
 // in their place. fontconfig knows none of the Windows faces, and without
 // these would set the Japanese ones in DejaVu Sans, whose "0" is so much
-// taller that the form would rescale its controls.
+// taller that the form would rescale its controls. `cell` is the face's own
+// design, where known: the height of its cell (ascent and descent, as the
+// desktop the faces come from measures a line) per em.
 struct StandIns {
     std::string_view face;
     std::string_view first, second;
+    double cell;
 };
 constexpr StandIns standIns[] = {
-    {"Consolas", "Inconsolata", ""},
-    {"ＭＳ Ｐゴシック", "Ume P Gothic", "VL PGothic"},
-    {"ＭＳ ゴシック", "Ume Gothic", "VL Gothic"},
-    {"ＭＳ Ｐ明朝", "Ume P Mincho", ""},
-    {"ＭＳ 明朝", "Ume Mincho", ""},
-    {"Courier New", "Liberation Mono", ""},
-    {"Arial", "Liberation Sans", ""},
-    {"Times New Roman", "Liberation Serif", ""},
+    {"Consolas", "Inconsolata", "", 0},
+    {"ＭＳ Ｐゴシック", "Ume P Gothic", "VL PGothic", 1.0},
+    {"ＭＳ ゴシック", "Ume Gothic", "VL Gothic", 1.0},
+    {"ＭＳ Ｐ明朝", "Ume P Mincho", "", 1.0},
+    {"ＭＳ 明朝", "Ume Mincho", "", 1.0},
+    {"Courier New", "Liberation Mono", "", 2320.0 / 2048},
+    {"Arial", "Liberation Sans", "", 2288.0 / 2048},
+    {"Times New Roman", "Liberation Serif", "", 2268.0 / 2048},
 };
 
-// The installed family to set `font` in: its own face, a stand-in, or
-// fontconfig's generic family for its pitch.
-std::string Family(const Font& font) {
+const StandIns* Known(std::string_view face) {
+    for (const StandIns& known : standIns)
+        if (SameFace(known.face, face)) return &known;
+    return nullptr;
+}
+
+// The face itself or one of its stand-ins, as installed, or empty.
+std::string InstalledFace(const Font& font) {
     if (std::string own = Installed(font.name); !own.empty()) return own;
-    for (const StandIns& known : standIns) {
-        if (!SameFace(known.face, font.name)) continue;
-        for (std::string_view standIn : {known.first, known.second})
+    if (const StandIns* known = Known(font.name))
+        for (std::string_view standIn : {known->first, known->second})
             if (std::string installed = Installed(standIn); !installed.empty()) return installed;
+    return {};
+}
+
+template <class T, void (*Destroy)(T*)>
+struct FcDeleter {
+    void operator()(T* object) const noexcept { Destroy(object); }
+};
+using FcPatternPtr = std::unique_ptr<FcPattern, FcDeleter<FcPattern, FcPatternDestroy>>;
+using FcFontSetPtr = std::unique_ptr<FcFontSet, FcDeleter<FcFontSet, FcFontSetDestroy>>;
+
+bool FixedPitch(FcPattern* font) {
+    int spacing = FC_PROPORTIONAL;
+    return FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_DUAL;
+}
+
+// An installed fixed-pitch family. fontconfig's "monospace" names a list of
+// families it knows; where none of them is installed it falls back to its
+// proportional default, though another fixed-pitch face may be there.
+std::string FixedPitchFamily() {
+    FcPatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("monospace")));
+    if (!pattern) return "monospace";
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+    if (match && FixedPitch(match.get())) return "monospace";
+    // Fixed-pitch first, then faces whose wide glyphs take two cells.
+    for (const int spacing : {FC_MONO, FC_DUAL}) {
+        const FcPatternPtr fixed(FcPatternCreate());
+        FcPatternAddInteger(fixed.get(), FC_SPACING, spacing);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        const FcFontSetPtr fonts(FcFontList(nullptr, fixed.get(), objects));
+        FcObjectSetDestroy(objects);
+        FcChar8* family = nullptr;
+        if (fonts && fonts->nfont > 0 && FcPatternGetString(fonts->fonts[0], FC_FAMILY, 0, &family) == FcResultMatch)
+            return reinterpret_cast<const char*>(family);
     }
-    return font.pitch == Font::Pitch::Fixed ? "monospace" : "sans-serif";
+    return "monospace";
+}
+
+// The installed family to set `font` in: its own face, a stand-in, or a
+// generic family for its pitch.
+std::string Family(const Font& font) {
+    if (std::string installed = InstalledFace(font); !installed.empty()) return installed;
+    return font.pitch == Font::Pitch::Fixed ? FixedPitchFamily() : "sans-serif";
 }
 
 struct ContextDeleter {
@@ -163,6 +214,17 @@ void AddStyle(GtkWidget* widget, const std::string& css) {
 }
 
 int MeasureTextHeight(const Font& font, const std::string& text) {
+    // A face the desktop does not have, nor any stand-in of the same
+    // metrics: what measures it is its own design, not whatever unrelated
+    // face would be drawn in its place.
+    if (const StandIns* known = Known(font.name);
+        known && known->cell > 0 && font.height > 0 && InstalledFace(font).empty()) {
+        int lines = 1;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+        const double cell = font.measure == Font::Measure::Cell ? font.height : font.height * known->cell;
+        return lines * static_cast<int>(std::lround(cell));
+    }
     const ContextPtr context = ScreenContext();
     PangoLayout* layout = pango_layout_new(context.get());
     const FontDescriptionPtr description = MakeFontDescription(font);

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,13 +18,21 @@ struct NativeWindow {
 
     Kind kind = Kind::Form;
     WindowEvents* events = nullptr;  // null once the owner has let go
-    // A form: its GtkWindow, and the GtkFixed its controls sit on, which is
+    // A form: its GtkWindow, and the GtkLayout its controls sit on, which is
     // the client area. An edit control: the scrolled window that frames it,
     // and the text view itself.
     GtkWidget* outer = nullptr;
     GtkWidget* inner = nullptr;
     int clientWidth = 0, clientHeight = 0;  // as the layer last set them, or the desktop gave
     bool centrePending = false;             // the form waits for its frame to be centred once
+    // A form whose border the user may not drag, yet may maximise: its size
+    // is held by the window manager's Motif functions rather than by size
+    // hints (which would forbid maximising too), and set back here should a
+    // window manager change it other than by maximising.
+    bool fixedBorder = false;
+    int fixedWidth = 0, fixedHeight = 0;
+    guint restoreSource = 0;
+    guint resizedSource = 0;  // the client area's new size, to be reported
     bool wantReturns = true;
     int maxLength = 0;
     bool settingText = false;  // the program, not the user, is replacing the text
@@ -37,7 +46,22 @@ struct Session {
     GtkWidget* mainWindow = nullptr;    // the first form shown, which the boxes stand over
     bool quitPosted = false;            // for the loop: the next turn ends it
     bool ending = false;                // the application ends: no more boxes
+    int interrupts = 0;                 // SIGINTs so far
 };
+
+// Opens the display (or says on standard error which could not be opened,
+// and ends the program with a failure), and has a lost connection to it end
+// the program the same way. `title` starts each such line.
+void OpenDisplay(const std::string& title);
+// Whether the display is X11's, where a window manager frames our windows
+// and reads their Motif functions; elsewhere (Wayland) GTK draws the frames.
+bool IsX11();
+// Whether the window manager lists `action` (an _NET_WM_ACTION_ atom) among
+// those it allows on `window`; nothing while it has listed none yet.
+std::optional<bool> WindowManagerAllows(GdkWindow* window, const char* action);
+// A window of ours that another program destroys is destroyed in turn, as
+// if by the program, rather than left to GDK, which warns and fails.
+void WatchForDestructionByOthers(GtkWidget* toplevel);
 
 // The session now running, or null.
 Session* CurrentSession() noexcept;

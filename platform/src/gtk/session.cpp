@@ -6,12 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 #include "faults.hpp"
-#include "messages.hpp"
-#include "sysutils.hpp"
 #include "gtk.hpp"
 
 namespace backend {
@@ -28,10 +24,15 @@ gboolean OnEndSignal(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-// Ctrl+C in the terminal that started the program: as a click on the close button.
+// Ctrl+C in the terminal that started the program: as a click on the close
+// button, which an open box holds off. Pressed again, the user insists: the
+// program ends as on SIGTERM.
 gboolean OnInterrupt(gpointer data) {
     auto* session = static_cast<Session*>(data);
-    Guarded([&] { session->application->CloseRequested(); });
+    if (++session->interrupts > 1)
+        Guarded([&] { session->application->SessionEnding(); });
+    else
+        Guarded([&] { session->application->CloseRequested(); });
     return G_SOURCE_CONTINUE;
 }
 
@@ -80,15 +81,7 @@ void ReportFailure() noexcept {
 }
 
 SessionPtr StartSession(ApplicationEvents& application, const std::string& title) {
-    // No arguments: the program takes no options, GTK's included.
-    if (!gtk_init_check(nullptr, nullptr)) {
-        // No box can be shown without a display; say so where the user
-        // started the program, and fail rather than report success.
-        const char* display = std::getenv("DISPLAY");
-        const std::string line = Format(messages::NoDisplay, {display ? display : ""});
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), line.c_str());
-        std::exit(EXIT_FAILURE);
-    }
+    OpenDisplay(title);
     g_set_prgname(title.c_str());
     auto session = std::make_unique<Session>();
     session->application = &application;

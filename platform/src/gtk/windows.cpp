@@ -65,19 +65,68 @@ void CentreFrame(NativeWindow& window) {
     if (frame.x != left || frame.y != top) gtk_window_move(GTK_WINDOW(window.outer), left, top);
 }
 
+// Once the window manager says what it allows: where it will not maximise
+// the window either, size hints fix its size, which such a window manager
+// keeps to also when another program asks it for another.
+void FixSizeUnlessMaximisable(NativeWindow& window) {
+    if (!window.fixedBorder) return;
+    const std::optional<bool> maximisable =
+        WindowManagerAllows(gtk_widget_get_window(window.outer), "_NET_WM_ACTION_MAXIMIZE_VERT");
+    if (!maximisable.has_value() || *maximisable) return;
+    window.fixedBorder = false;
+    gtk_window_set_resizable(GTK_WINDOW(window.outer), FALSE);
+}
+
 gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
-    if (window->centrePending) Guarded([&] { CentreFrame(*window); });
+    Guarded([&] {
+        FixSizeUnlessMaximisable(*window);
+        if (window->centrePending) CentreFrame(*window);
+    });
     return FALSE;
+}
+
+gboolean OnPropertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    if (event->atom == gdk_atom_intern_static_string("_NET_WM_ALLOWED_ACTIONS"))
+        Guarded([&] { FixSizeUnlessMaximisable(*window); });
+    return FALSE;
+}
+
+// A fixed border's size back, unless the window is maximised (or the like).
+gboolean RestoreFixedSize(gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    window->restoreSource = 0;
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->outer);
+    constexpr int enlarged = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED;
+    // Asked of the display itself: GTK asks for nothing when the size it
+    // would ask for is the one it asked for last.
+    if (gdkWindow && !(gdk_window_get_state(gdkWindow) & enlarged))
+        gdk_window_resize(gdkWindow, std::max(window->fixedWidth, 1), std::max(window->fixedHeight, 1));
+    return G_SOURCE_REMOVE;
+}
+
+gboolean ReportResized(gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    window->resizedSource = 0;
+    if (window->events) Guarded([&] { window->events->Resized(); });
+    return G_SOURCE_REMOVE;
 }
 
 // The client area got a size the layer did not set (maximised, say).
 void OnClientAllocated(GtkWidget*, GdkRectangle* allocation, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
+    // Looked at a moment later: the window manager may say that it maximised
+    // the window after it gave it the size.
+    if (window->fixedBorder && !window->restoreSource &&
+        (allocation->width != window->fixedWidth || allocation->height != window->fixedHeight))
+        window->restoreSource = g_timeout_add(200, RestoreFixedSize, window);
     if (allocation->width == window->clientWidth && allocation->height == window->clientHeight) return;
     window->clientWidth = allocation->width;
     window->clientHeight = allocation->height;
-    if (window->events) Guarded([&] { window->events->Resized(); });
+    // Told once GTK has done allocating: the controls' new sizes, asked for
+    // in the middle of it, would wait for the next change.
+    if (!window->resizedSource) window->resizedSource = g_idle_add(ReportResized, window);
 }
 
 gboolean OnViewKey(GtkWidget*, GdkEventKey* key, gpointer data) {
@@ -121,6 +170,8 @@ std::string WithLineFeeds(const std::string& text) {
 void DestroyNativeWindow(NativeWindow* window) noexcept {
     if (!window) return;
     window->events = nullptr;  // its owner is going: report nothing more
+    if (window->restoreSource) g_source_remove(window->restoreSource);
+    if (window->resizedSource) g_source_remove(window->resizedSource);
     if (window->outer) {
         g_signal_handlers_disconnect_by_data(window->outer, window);
         if (window->inner) g_signal_handlers_disconnect_by_data(window->inner, window);
@@ -137,7 +188,7 @@ void DestroyViewsBehindTheirForms() noexcept {
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* item = toplevels; item; item = item->next) {
         GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
-        if (!child || !GTK_IS_FIXED(child)) continue;
+        if (!child || !GTK_IS_LAYOUT(child)) continue;
         GList* controls = gtk_container_get_children(GTK_CONTAINER(child));
         for (GList* control = controls; control; control = control->next)
             if (GTK_IS_SCROLLED_WINDOW(control->data)) gtk_widget_destroy(GTK_WIDGET(control->data));
@@ -155,33 +206,41 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
 
     GtkWidget* outer = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     window->outer = outer;
-    GtkWidget* client = gtk_fixed_new();
+    GtkWidget* client = gtk_layout_new(nullptr, nullptr);
     window->inner = client;
     gtk_container_add(GTK_CONTAINER(outer), client);
     gtk_widget_show(client);
     gtk_window_set_title(GTK_WINDOW(outer), params.caption.c_str());
-    gtk_window_set_resizable(GTK_WINDOW(outer), params.sizeable);
+    // X11 has no size hint for "fixed border, but maximisable": size hints
+    // that fix the size forbid maximising. Where the window manager reads
+    // Motif functions (which allow maximising and not resizing) they hold
+    // the border; where GTK draws the frame (Wayland) the hints must.
+    const bool maximisable = params.systemMenu && params.maximizeBox;
+    window->fixedBorder = !params.sizeable && maximisable && IsX11();
+    gtk_window_set_resizable(GTK_WINDOW(outer), params.sizeable || window->fixedBorder);
     gtk_window_move(GTK_WINDOW(outer), params.left, params.top);
     if (const std::string color = ColorCss(params.color); !color.empty())
         AddStyle(outer, "window { background-color: " + color + "; background-image: none; }");
 
-    // The buttons the frame offers. X11 has no way to say "fixed border, but
-    // maximisable": a window whose size the user cannot change loses its
-    // maximise button.
+    // The buttons the frame offers. A fixed border may still be maximisable,
+    // as on Windows: some window managers (fluxbox, xfwm4) offer it, others
+    // (openbox) leave it out for a window they may not resize.
     gtk_widget_realize(outer);
     int functions = GDK_FUNC_MOVE;
     if (params.sizeable) functions |= GDK_FUNC_RESIZE;
     if (params.systemMenu) {
         functions |= GDK_FUNC_CLOSE;
         if (params.minimizeBox) functions |= GDK_FUNC_MINIMIZE;
-        if (params.maximizeBox && params.sizeable) functions |= GDK_FUNC_MAXIMIZE;
+        if (maximisable) functions |= GDK_FUNC_MAXIMIZE;
     }
     gdk_window_set_functions(gtk_widget_get_window(outer), static_cast<GdkWMFunction>(functions));
+    WatchForDestructionByOthers(outer);
 
     Connect(outer, "destroy", G_CALLBACK(OnDestroy), window.get());
     Connect(outer, "delete-event", G_CALLBACK(OnDeleteEvent), window.get());
     Connect(outer, "notify::is-active", G_CALLBACK(OnActiveChanged), window.get());
     Connect(outer, "map-event", G_CALLBACK(OnMap), window.get());
+    if (window->fixedBorder) Connect(outer, "property-notify-event", G_CALLBACK(OnPropertyChanged), window.get());
     Connect(client, "size-allocate", G_CALLBACK(OnClientAllocated), window.get());
     SetClientSize(*window, params.clientWidth, params.clientHeight);
     return window;
@@ -227,7 +286,7 @@ WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, Windo
     if (!background.empty()) AddStyle(outer, "scrolledwindow { background-color: " + background + "; }");
 
     gtk_container_add(GTK_CONTAINER(outer), view);
-    gtk_fixed_put(GTK_FIXED(parent.inner), outer, params.bounds.left, params.bounds.top);
+    gtk_layout_put(GTK_LAYOUT(parent.inner), outer, params.bounds.left, params.bounds.top);
     gtk_widget_show_all(outer);
 
     Connect(outer, "destroy", G_CALLBACK(OnDestroy), window.get());
@@ -277,7 +336,7 @@ void SetBounds(NativeWindow& window, const Bounds& bounds) {
         return;
     }
     GtkWidget* parent = gtk_widget_get_parent(window.outer);
-    if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), window.outer, bounds.left, bounds.top);
+    if (parent && GTK_IS_LAYOUT(parent)) gtk_layout_move(GTK_LAYOUT(parent), window.outer, bounds.left, bounds.top);
     gtk_widget_set_size_request(window.outer, std::max(bounds.width, 1), std::max(bounds.height, 1));
     window.clientWidth = bounds.width;
     window.clientHeight = bounds.height;
@@ -293,6 +352,8 @@ void SetClientSize(NativeWindow& window, int width, int height) {
     // now, and the frame follows the client area's request.
     gtk_widget_set_size_request(window.inner, std::max(width, 1), std::max(height, 1));
     gtk_window_resize(GTK_WINDOW(window.outer), std::max(width, 1), std::max(height, 1));
+    window.fixedWidth = width;
+    window.fixedHeight = height;
     window.clientWidth = width;
     window.clientHeight = height;
     if (window.events) window.events->Resized();

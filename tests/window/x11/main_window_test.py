@@ -23,9 +23,10 @@ class MainWindow(ProgramTest):
         width, height = expected.size("client")
         self.assertEqual(window_name(self.window), expected.text("caption"))
         self.assertEqual(client_geometry(self.window)[2:], (width, height))
+        # The border is held by the Motif functions (no resizing), so that
+        # the window may still be maximised (window_manager_test.py).
         hints = xprop(self.window, "WM_NORMAL_HINTS")
-        self.assertIn("minimum size: %d by %d" % (width, height), hints, "the border must not resize")
-        self.assertIn("maximum size: %d by %d" % (width, height), hints)
+        self.assertIn("minimum size: %d by %d" % (width, height), hints)
         self.assertNotEqual(frame_extents(self.window), (0, 0, 0, 0), "a frame with a title bar")
         actions = xprop(self.window, "_NET_WM_ALLOWED_ACTIONS")
         for allowed in ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"):

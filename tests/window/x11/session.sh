@@ -4,15 +4,17 @@
 # and registry start on it on demand, and end with it too). So each Linux
 # window test can run beside any other, the Wine ones included.
 #
-#     session.sh [--dpi N] [--no-window-manager] [--screen WxHxD] command...
+#     session.sh [--dpi N] [--window-manager openbox|fluxbox|xfwm4]
+#                [--no-window-manager] [--screen WxHxD] command...
 set -euo pipefail
 
 dpi=""
-window_manager=1
+window_manager=openbox
 screen=${MURKLE_XVFB_SCREEN:-1280x1024x24}
 while [ $# -gt 0 ]; do
     case $1 in
     --dpi) dpi=$2; shift 2 ;;
+    --window-manager) window_manager=$2; shift 2 ;;
     --no-window-manager) window_manager=""; shift ;;
     --screen) screen=$2; shift 2 ;;
     *) break ;;
@@ -40,6 +42,8 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "session: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
+# For tests of a display that goes away under the program.
+export MURKLE_DISPLAY_SERVER_PID=${pids[0]}
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE
 # The locale and theme the tests expect whatever the caller's: GTK's own
 # words (the error box's name, its OK button) stay untranslated.
@@ -50,8 +54,16 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 [ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
 
 if [ -n "$window_manager" ]; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    case $window_manager in
+    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+    fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
+    # Its settings come from xfconfd, over a session bus of its own; no
+    # compositing, so that the tests read the windows' own pixels.
+    xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+    *) echo "session: no such window manager: $window_manager" >&2; exit 2 ;;
+    esac
     pids+=($!)
+    export MURKLE_WINDOW_MANAGER=$window_manager
     # Managed once the window manager names itself on the root window.
     for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

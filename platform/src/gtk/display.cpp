@@ -1,0 +1,223 @@
+// The connection to the display: opening it, losing it, and windows of ours
+// that another program destroys on it.
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "messages.hpp"
+#include "sysutils.hpp"
+#include "gtk.hpp"
+
+// Last: Xlib's names (None, Font, Status) are macros and types that would
+// clash with the layer's.
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#include <wayland-client.h>
+#endif
+
+namespace backend {
+
+namespace {
+
+std::string programTitle;  // what the lines on standard error start with
+std::string displayName;   // the display the session runs on
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The displays GDK tries, in its own order: each backend GDK_BACKEND allows
+// (all of them where it is unset), with the display that backend connects to.
+std::vector<std::string> DisplaysTried() {
+    std::vector<std::string> tried;
+    const auto add = [&](std::string name) {
+        if (!name.empty() && std::find(tried.begin(), tried.end(), name) == tried.end())
+            tried.push_back(std::move(name));
+    };
+    std::string backends = Environment("GDK_BACKEND");
+    if (backends.empty()) backends = "*";
+    std::string_view rest = backends;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view backend = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const bool any = backend == "*";
+#ifdef GDK_WINDOWING_WAYLAND
+        // Without a runtime folder GDK does not try Wayland; without a
+        // name it tries the compositor's usual socket.
+        if ((any || backend == "wayland") && !Environment("XDG_RUNTIME_DIR").empty()) {
+            const std::string name = Environment("WAYLAND_DISPLAY");
+            add(name.empty() ? "wayland-0" : name);
+        }
+#endif
+#ifdef GDK_WINDOWING_X11
+        if (any || backend == "x11") add(Environment("DISPLAY"));
+#endif
+    }
+    return tried;
+}
+
+void SayOnStandardError(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", programTitle.c_str(), line.c_str());
+    std::fflush(stderr);
+}
+
+// The display is gone, and with it every window of ours: nothing is left to
+// show or to close. Said once where the program was started, as a display
+// that cannot be opened is; the status says it failed. The C and C++
+// runtimes' clean-up would reach for the display again, so it is skipped.
+[[noreturn]] void DisplayLost() {
+    SayOnStandardError(Format(messages::DisplayLost, {displayName}));
+    _exit(EXIT_FAILURE);
+}
+
+#ifdef GDK_WINDOWING_X11
+int OnIoError(Display*) { DisplayLost(); }
+
+struct Lost {
+    GtkWidget* widget;
+    GdkDisplay* display;
+};
+
+// Destroys in turn what another program destroyed, with GDK's error trap
+// still up: whatever is asked of the gone window until then, and on the way
+// down, is no fault of ours, and GDK would end the program for it.
+gboolean DestroyLost(gpointer data) {
+    const Lost lost = *static_cast<Lost*>(data);
+    g_free(data);
+    Guarded([&] { gtk_widget_destroy(lost.widget); });
+    g_object_unref(lost.widget);
+    gdk_x11_display_error_trap_pop_ignored(lost.display);
+    return G_SOURCE_REMOVE;
+}
+
+bool Exists(GdkDisplay* display, Window id) {
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes;
+    const Status found = XGetWindowAttributes(gdk_x11_display_get_xdisplay(display), id, &attributes);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return found != 0;
+}
+
+// Another program destroyed the X window (XDestroyWindow): GDK would warn of
+// it, tear the widget down half-way and end the program on the next request
+// about it. The first news of it is an unmapping, when the window was shown,
+// and then its destruction: the events stop here, and the widget is
+// destroyed next, in the loop, as if by the program; its owner learns of it
+// as of any window lost.
+GdkFilterReturn OnWatchedEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
+    const auto* event = static_cast<const XEvent*>(native);
+    auto* window = static_cast<GdkWindow*>(data);
+    if (gdk_window_is_destroyed(window)) return GDK_FILTER_CONTINUE;
+    const Window id = gdk_x11_window_get_xid(window);
+    GdkDisplay* display = gdk_window_get_display(window);
+    if (g_object_get_data(G_OBJECT(window), "murkle-lost")) return GDK_FILTER_REMOVE;
+    const bool destroyed = (event->type == DestroyNotify && event->xdestroywindow.window == id) ||
+                           (event->type == UnmapNotify && event->xunmap.window == id && !Exists(display, id));
+    if (!destroyed) return GDK_FILTER_CONTINUE;
+    gpointer widget = nullptr;
+    gdk_window_get_user_data(window, &widget);
+    if (!widget || !GTK_IS_WIDGET(widget)) return GDK_FILTER_CONTINUE;
+    g_object_set_data(G_OBJECT(window), "murkle-lost", window);
+    gdk_x11_display_error_trap_push(display);
+    Lost* lost = g_new(Lost, 1);  // GLib's allocator: nothing may be thrown through GDK
+    *lost = {GTK_WIDGET(g_object_ref(widget)), display};
+    g_idle_add(DestroyLost, lost);
+    return GDK_FILTER_REMOVE;
+}
+#endif
+
+#ifdef GDK_WINDOWING_WAYLAND
+// Ahead of GDK's own event source, which would end the program with words of
+// its own when the compositor goes.
+gboolean OnWaylandHangUp(gint, GIOCondition, gpointer) { DisplayLost(); }
+#endif
+
+}  // namespace
+
+void OpenDisplay(const std::string& title) {
+    programTitle = title;
+    // No arguments: the program takes no options, GTK's included.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        // No box can be shown without a display; say so where the user
+        // started the program, naming what was tried, and fail rather than
+        // report success.
+        const std::vector<std::string> tried = DisplaysTried();
+        std::string names;
+        for (const std::string& name : tried) names += (names.empty() ? "" : "、") + name;
+        SayOnStandardError(names.empty() ? messages::NoDisplayNamed : Format(messages::NoDisplay, {names}));
+        std::exit(EXIT_FAILURE);
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    displayName = gdk_display_get_name(display);
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(OnIoError);
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(display)) {
+        const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
+        g_unix_fd_add_full(G_PRIORITY_HIGH, fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR), OnWaylandHangUp,
+                           nullptr, nullptr);
+    }
+#endif
+}
+
+bool IsX11() {
+#ifdef GDK_WINDOWING_X11
+    return GDK_IS_X11_DISPLAY(gdk_display_get_default());
+#else
+    return false;
+#endif
+}
+
+std::optional<bool> WindowManagerAllows(GdkWindow* window, const char* action) {
+#ifdef GDK_WINDOWING_X11
+    if (!window || !GDK_IS_X11_WINDOW(window)) return std::nullopt;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    const Atom wanted = gdk_x11_get_xatom_by_name_for_display(display, action);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(xdisplay, gdk_x11_window_get_xid(window),
+                                          gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ALLOWED_ACTIONS"), 0,
+                                          64, False, XA_ATOM, &type, &format, &count, &after, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    std::optional<bool> allowed;
+    if (status == Success && data && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        allowed = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    if (data) XFree(data);
+    return allowed;
+#else
+    (void)window;
+    (void)action;
+    return std::nullopt;
+#endif
+}
+
+void WatchForDestructionByOthers(GtkWidget* toplevel) {
+#ifdef GDK_WINDOWING_X11
+    gtk_widget_realize(toplevel);
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    if (window && GDK_IS_X11_WINDOW(window)) gdk_window_add_filter(window, OnWatchedEvent, window);
+#else
+    (void)toplevel;
+#endif
+}
+
+}  // namespace backend
