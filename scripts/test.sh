@@ -2,8 +2,8 @@
 # The one test command: installs what is missing, builds the five presets
 # (native, 64-bit and 32-bit Windows, Linux on GTK, the browser) and runs
 # every test, native, under Wine, on Linux's own desktop and in Chromium, as
-# one ctest run. Its summary
-# is the last thing printed; the exit status is non-zero if anything failed.
+# one ctest run. Its summary is the last thing printed; the exit status is
+# non-zero if anything failed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$PWD
@@ -25,8 +25,8 @@ done
 . scripts/wine-session.sh
 
 # One ctest run over every build tree gives a single summary; the test names
-# say which tree each ran in (native/, windows-x64/, windows-x86/, linux/, web/). Each
-# preset builds in build/<its name>.
+# say which tree each ran in (native/, windows-x64/, windows-x86/, linux/,
+# web/). Each preset builds in build/<its name>.
 mkdir -p build/all
 printf 'subdirs(%s)\n' "$(printf '"%s" ' "${presets[@]/#/$repo/build/}")" >build/all/CTestTestfile.cmake
 
