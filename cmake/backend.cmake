@@ -14,6 +14,8 @@
 #   MURKLE_TESTS_UNDER_WINE  the tree's test programs are Windows programs
 #   MURKLE_HOST_PATH_PREFIX  what a test program puts before a host path (Wine
 #                            shows the host's file system as drive Z:)
+#   MURKLE_SANITIZED         the tree is built with the sanitisers (the native
+#                            and linux-asan presets' flags say so)
 set(MURKLE_BACKENDS win32 gtk web fake)
 
 if(WIN32)
@@ -51,6 +53,11 @@ endif()
 
 set(MURKLE_TESTS_UNDER_WINE OFF)
 set(MURKLE_HOST_PATH_PREFIX "")
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(MURKLE_SANITIZED ON)
+else()
+  set(MURKLE_SANITIZED OFF)
+endif()
 if(MURKLE_BACKEND STREQUAL "win32")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(MURKLE_TEST_PREFIX "windows-x86/")
@@ -59,6 +66,9 @@ if(MURKLE_BACKEND STREQUAL "win32")
   endif()
   set(MURKLE_TESTS_UNDER_WINE ON)
   set(MURKLE_HOST_PATH_PREFIX "Z:")
+elseif(MURKLE_BACKEND STREQUAL "gtk" AND MURKLE_SANITIZED)
+  # The sanitised Linux tree (linux-asan) runs the same tests as the linux one.
+  set(MURKLE_TEST_PREFIX "linux-asan/")
 elseif(MURKLE_BACKEND STREQUAL "gtk")
   set(MURKLE_TEST_PREFIX "linux/")
 elseif(MURKLE_BACKEND STREQUAL "web")

@@ -26,9 +26,10 @@ function(murkle_program name faults)
 endfunction()
 
 # What the user gets carries no symbols, nor the compiler's name and version
-# (which -s leaves in .comment), as Debian strips its own programs.
+# (which -s leaves in .comment), as Debian strips its own programs. A
+# sanitised Debug tree keeps them, for its reports.
 murkle_program(murkle platform_no_faults)
-target_link_options(murkle PRIVATE -s)
+target_link_options(murkle PRIVATE $<$<CONFIG:Release>:-s>)
 add_custom_command(TARGET murkle POST_BUILD
   COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:murkle>
   VERBATIM)

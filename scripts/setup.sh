@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     # native build, unit tests and benchmark
     cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev
+    # the style checks: the layout, the C++ and the shell scripts
+    clang-format-14 clang-tidy-14 shellcheck
     # cross builds for 64-bit and 32-bit Windows: the -posix compilers for the
     # tests (GoogleTest needs std::mutex), the -win32 ones for the programs
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32
@@ -39,6 +41,9 @@ packages=(
     # validators, man for the manual page, debootstrap for the clean Debian 12
     # it is installed into
     dpkg-dev file lintian desktop-file-utils appstream man-db debootstrap
+    # the same under AddressSanitizer and UndefinedBehaviorSanitizer: clang,
+    # whose runtime writes every sanitiser's report where it is told
+    clang-14 libclang-rt-14-dev
     # murkle in the browser: Debian's emscripten to build the page, Chromium
     # and Node to test it (playwright-core comes from npm, below); a face for
     # Chromium to set the page's text in

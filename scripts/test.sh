@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds the five presets
-# (native, 64-bit and 32-bit Windows, Linux on GTK, the browser) and runs
-# every test, native, under Wine, on Linux's own desktop and in Chromium, as
-# one ctest run. Its summary is the last thing printed; the exit status is
+# The one test command: installs what is missing, builds the six presets
+# (native, 64-bit and 32-bit Windows, Linux on GTK and sanitised, the
+# browser) and runs every test, native, under Wine, on Linux's own desktop
+# and in Chromium, as one ctest run. Its summary is the last thing printed; the exit status is
 # non-zero if anything failed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -11,7 +11,7 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
-presets=(native windows windows-x86 linux web)
+presets=(native windows windows-x86 linux linux-asan web)
 for preset in "${presets[@]}"; do
     echo "test: building the $preset preset"
     mkdir -p build
@@ -26,7 +26,7 @@ done
 
 # One ctest run over every build tree gives a single summary; the test names
 # say which tree each ran in (native/, windows-x64/, windows-x86/, linux/,
-# web/). Each preset builds in build/<its name>.
+# linux-asan/, web/). Each preset builds in build/<its name>.
 mkdir -p build/all
 printf 'subdirs(%s)\n' "$(printf '"%s" ' "${presets[@]/#/$repo/build/}")" >build/all/CTestTestfile.cmake
 

@@ -1,6 +1,7 @@
 #include "forms.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "backend.hpp"
 #include "messages.hpp"
@@ -216,7 +217,7 @@ void TApplication::ShowException(const Exception& failure) {
 void TApplication::HandleException(std::exception_ptr failure) noexcept {
     try {
         try {
-            std::rethrow_exception(failure);
+            std::rethrow_exception(std::move(failure));
         } catch (const Exception& known) {
             ShowException(known);
         } catch (const std::bad_alloc&) {

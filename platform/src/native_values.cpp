@@ -1,5 +1,6 @@
 #include "native_values.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <string_view>
@@ -25,9 +26,7 @@ bool IsMonospaceFace(std::string_view face) {
         "Consolas",      "Courier New",   "Courier",   "Lucida Console",
         "Cascadia Mono", "ＭＳ ゴシック", "ＭＳ 明朝",  // the Japanese fixed-pitch pair, not their "P" siblings
     };
-    for (std::string_view known : faces)
-        if (SameFace(face, known)) return true;
-    return false;
+    return std::ranges::any_of(faces, [face](std::string_view known) { return SameFace(face, known); });
 }
 
 backend::Font::Pitch NativePitch(const TFont& font) {

@@ -25,7 +25,7 @@ void InstallOutOfMemoryHandler() noexcept { std::set_new_handler(RaiseOutOfMemor
 AnsiString Format(const AnsiString& format, std::initializer_list<AnsiString> args) {
     AnsiString out;
     out.reserve(format.size());
-    auto next = args.begin();
+    const auto* next = args.begin();
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
             out += format[i];

@@ -77,6 +77,9 @@ protected:
         params.clientWidth = clientWidth;
         params.clientHeight = clientHeight;
         params.sizeable = false;
+        // The window being made may call Resized before it is handed over;
+        // an earlier form of this test may be gone.
+        formEvents.native = nullptr;
         form = backend::CreateFormWindow(params, formEvents);
         formEvents.native = form.get();
         return *form;
@@ -89,6 +92,7 @@ protected:
         params.wordWrap = false;
         params.font.name = "monospace";
         params.font.pitch = backend::Font::Pitch::Fixed;
+        editEvents.native = nullptr;
         edit = backend::CreateEditWindow(MakeForm(320, 240), params, editEvents);
         editEvents.native = edit.get();
         return *edit;
@@ -183,6 +187,7 @@ TEST_F(Seam, AControlMadeWithTextHoldsItInItsOwnForm) {
     backend::NativeWindow& probe = MakeEdit(true);
     const std::string lineBreak = LineBreakOf(probe);
     edit.reset();
+    editEvents.native = nullptr;
 
     backend::EditParams params;
     params.bounds = {0, 0, 160, 120};

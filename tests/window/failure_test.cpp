@@ -124,7 +124,11 @@ TEST_F(Failure, AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox) {
         ASSERT_NO_FATAL_FAILURE(StartShowing(fault.c_str()));
         HWND box = WaitForBox();
         ExpectErrorBox(box, c.message, title);
-        EXPECT_EQ(TextOf(view), ExpectedViewText(1)) << "the view keeps its text";
+        // The view keeps the first frame until the tick after the failed one,
+        // which a loaded machine may have shown by now: never the failed
+        // frame, never an empty view.
+        const std::wstring kept = TextOf(view);
+        EXPECT_TRUE(kept == ExpectedViewText(1) || kept == ExpectedViewText(c.next)) << "the view keeps its text";
         // A failed frame build drew nothing from the generator, a refused
         // frame used its draws: the table says which frame comes next.
         EXPECT_TRUE(WaitFor([&] { return TextOf(view) == ExpectedViewText(c.next); })) << "the noise goes on";

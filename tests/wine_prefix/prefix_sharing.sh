@@ -33,6 +33,7 @@ snapshot() {
     (cd "$1" && find . \( -type f -o -type l \) -printf '%p %i %s %T@\n' | LC_ALL=C sort)
 }
 
+# shellcheck disable=SC2317 # run by name, by session
 write_everywhere() {
     wine reg add 'HKCU\Software\murkle\sharing-test' /v written /d yes /f </dev/null >/dev/null 2>&1
     wine cmd /c 'echo [murkle-sharing-test]>>C:\windows\win.ini' </dev/null >/dev/null 2>&1

@@ -39,6 +39,7 @@ expect_log() { # case log text
     fi
 }
 
+# shellcheck disable=SC2317 # run by name, by the cases below
 session() { # prefix
     MURKLE_WINEPREFIX=$1 bash -c 'unset DISPLAY; . "$0/scripts/wine-session.sh"' "$repo"
 }

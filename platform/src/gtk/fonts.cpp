@@ -15,18 +15,29 @@ bool SameFace(std::string_view a, std::string_view b) {
     return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// fontconfig's objects, each with its owner. The sanitised tests cannot tell
+// fontconfig's own lasting allocations from a lost one of ours, so none is
+// ever left to a path that must remember to destroy it.
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
+};
+struct ObjectSetDeleter {
+    void operator()(FcObjectSet* objects) const noexcept { FcObjectSetDestroy(objects); }
+};
+struct FontSetDeleter {
+    void operator()(FcFontSet* fonts) const noexcept { FcFontSetDestroy(fonts); }
+};
+
 // The installed family of that name, as fontconfig spells it, or empty.
 // Asked of fontconfig one name at a time: listing every family first costs
 // more than the window takes to appear.
 std::string Installed(std::string_view face) {
     if (face.empty()) return {};
     const std::string name(face);
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
+    const std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    const std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+    const std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
     std::string found;
     // A font may list several names for its family (梅Pゴシック beside Ume P Gothic).
     for (int i = 0; fonts && i < fonts->nfont && found.empty(); ++i) {
@@ -37,7 +48,6 @@ std::string Installed(std::string_view face) {
                 break;
             }
     }
-    if (fonts) FcFontSetDestroy(fonts);
     return found;
 }
 

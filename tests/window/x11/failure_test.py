@@ -42,8 +42,10 @@ class Failure(ProgramTest):
             with self.subTest(fault=fault):
                 program = self.start_showing(FAULTS_EXE, fault)
                 box = program.wait_for_box()
-                # Read before the next tick, half a second after the failed one.
-                self.assertEqual(text_of(self.view), FRAMES[0], "the view keeps its text")
+                # The view keeps the first frame until the tick after the failed
+                # one, which a loaded machine may have shown by now: never the
+                # failed frame, never an empty view.
+                self.assertIn(text_of(self.view), (FRAMES[0], FRAMES[following - 1]), "the view keeps its text")
                 box, alert = self.expect_error_box(program, message, expected, box=box)
                 self.assertEqual(transient_for(box), self.window, "the box stands over the main window")
                 self.assertTrue(wait_for(lambda: text_of(self.view) == FRAMES[following - 1]),

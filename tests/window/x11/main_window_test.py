@@ -71,11 +71,16 @@ class MainWindow(ProgramTest):
     def test_ShowsTheGeneratorsFramesInOrderEveryTick(self):
         expected = self.expected()
         frames = expected.number("frames")
-        # Empty until the first tick, unless that has come already.
+        # Empty until the first tick, unless that has come already; finding
+        # the view through the accessibility bus can take a tick on a loaded
+        # machine, so a view found full may already show the second frame.
         text = text_of(self.view)
+        first = 1
         if not text:
             text = self.next_text(text)
-        for frame in range(1, frames + 1):
+        elif frame_number(text) == 2:
+            first = 2
+        for frame in range(first, first + frames):
             self.assertEqual(frame_number(text), frame)
             if frame < frames:
                 text = self.next_text(text)

@@ -23,6 +23,7 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/murkle-x11.XXXXXX")
 pids=()
+# shellcheck disable=SC2317 # run by the trap below
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -41,7 +42,8 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [ -s "$work/display" ] || { echo "session: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 # For tests of a display that goes away under the program.
 export MURKLE_DISPLAY_SERVER_PID=${pids[0]}
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE
@@ -49,7 +51,7 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE
 # words (the error box's name, its OK button) stay untranslated.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 GTK_THEME=Adwaita GDK_BACKEND=x11
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 
 [ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
 

@@ -9,6 +9,7 @@ set -euo pipefail
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/murkle-wayland.XXXXXX")
 compositor=""
+# shellcheck disable=SC2317 # run by the trap below
 cleanup() {
     if [ -n "$compositor" ]; then
         kill "$compositor" 2>/dev/null || true

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Fails when shellcheck finds anything in a shell script of the project:
+# every *.sh and every file that starts with a shell's #! line. Scripts that
+# source others are checked with what they source (-x).
+#
+# Usage: shellcheck.sh SHELLCHECK SOURCE_ROOT
+set -euo pipefail
+shellcheck=$1
+cd "$2"
+# shellcheck source=tests/style/files.sh
+. tests/style/files.sh
+
+scripts=()
+while IFS= read -r file; do
+    first=""
+    IFS= read -r first <"$file" || true
+    if [[ $file == *.sh || $first =~ ^\#!.*(/|env\ )(ba|da)?sh($|\ ) ]]; then scripts+=("$file"); fi
+done < <(project_files '*' | sort)
+[ ${#scripts[@]} -gt 0 ] || { echo "shellcheck: no scripts found under $PWD" >&2; exit 1; }
+
+# One shellcheck a script, a few at a time: the scripts that source the
+# session script each read it again, which is most of the time taken.
+if printf '%s\0' "${scripts[@]}" | xargs -0 -n 1 -P 4 "$shellcheck" --external-sources --source-path=SCRIPTDIR; then
+    echo "shellcheck: ${#scripts[@]} scripts clean"
+else
+    echo "shellcheck: the scripts above have findings" >&2
+    exit 1
+fi
