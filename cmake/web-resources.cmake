@@ -25,7 +25,7 @@ foreach(entry IN LISTS files)
   string(LENGTH "${bytes}" digits)
   math(EXPR size "${digits} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${bytes}")
-  string(APPEND data "const char resource${index}[] = \"${escaped}\";\n")
+  string(APPEND data "constexpr char resource${index}[] = \"${escaped}\";\n")
   string(APPEND entries "    {\"${name}\", resource${index}, ${size}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
@@ -41,11 +41,12 @@ namespace backend {
 namespace {
 
 ${data}
+constexpr EmbeddedResource resources[] = {
+${entries}};
+
 }  // namespace
 
-const EmbeddedResource murkleResources[] = {
-${entries}};
-const unsigned long murkleResourceCount = ${index};
+EmbeddedResources ProgramResources() noexcept { return {resources, ${index}}; }
 
 }  // namespace backend
 ")

@@ -114,8 +114,9 @@ std::string_view FindFormResource(const std::string& name) {
     // Resource names are upper case, and found whatever the case asked for.
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (unsigned long i = 0; i < murkleResourceCount; ++i)
-        if (upper == murkleResources[i].name) return {murkleResources[i].data, murkleResources[i].size};
+    const EmbeddedResources resources = ProgramResources();
+    for (unsigned long i = 0; i < resources.count; ++i)
+        if (upper == resources.first[i].name) return {resources.first[i].data, resources.first[i].size};
     return {};
 }
 

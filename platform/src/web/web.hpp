@@ -107,14 +107,17 @@ std::string ColorCss(const Color& color);
 // For test builds: removes every text view's element behind its form's back.
 void DestroyViewsBehindTheirForms() noexcept;
 
-// The resources the program carries (made at build time from its resource
-// list), found by name.
+// The resources the program carries, made at build time from its resource
+// list (cmake/web-resources.cmake), which FindFormResource looks through.
 struct EmbeddedResource {
     const char* name;
     const char* data;
     unsigned long size;
 };
-extern const EmbeddedResource murkleResources[];
-extern const unsigned long murkleResourceCount;
+struct EmbeddedResources {
+    const EmbeddedResource* first;
+    unsigned long count;
+};
+EmbeddedResources ProgramResources() noexcept;
 
 }  // namespace backend

@@ -92,11 +92,17 @@ void DestroyNativeWindow(NativeWindow* window) noexcept {
 }
 
 void DestroyViewsBehindTheirForms() noexcept {
-    Session* session = CurrentSession();
-    if (!session) return;
-    const std::vector<NativeWindow*> windows = session->windows;
-    for (NativeWindow* window : windows) {
-        if (window->kind != NativeWindow::Kind::Edit || !window->id) continue;
+    // Looked for afresh after each: a lost window leaves the list, and its
+    // owner may change the list as it lets go.
+    for (;;) {
+        Session* session = CurrentSession();
+        if (!session) return;
+        const auto& windows = session->windows;
+        const auto view = std::find_if(windows.begin(), windows.end(), [](const NativeWindow* window) {
+            return window->kind == NativeWindow::Kind::Edit && window->id;
+        });
+        if (view == windows.end()) return;
+        NativeWindow* window = *view;
         murkle_destroy(window->id);
         window->id = 0;
         Forget(*window);

@@ -373,9 +373,12 @@ test('Failure.AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox', async (_
   for (const { fault, next, message } of failureCases('tick')) {
     await each(faultsPage(fault), async (program) => {
       await program.page.getByRole('region', { name: 'murkle' }).waitFor();
-      await program.page.getByRole('alertdialog').waitFor({ timeout: 4 * expected.number('tick') + 2000 });
-      // Read at once, well before the next tick.
-      assert.equal(await program.text(), FRAMES[0], `${fault}: the view keeps its text`);
+      // Read in the page as the box opens, well before the next tick.
+      const atBox = await program.page.waitForFunction(() => {
+        const view = document.querySelector('textarea');
+        return document.querySelector('dialog[open]') && view ? view.value : null;
+      }, null, { timeout: 4 * expected.number('tick') + 2000 });
+      assert.equal(await atBox.jsonValue(), FRAMES[0], `${fault}: the view keeps its text`);
       await expectOneBox(program, message, expected);
       assert.ok(await waitFor(async () => (await program.text()) === FRAMES[next - 1]),
                 `${fault}: the noise goes on under the open box`);
