@@ -6,11 +6,14 @@
 # (bench/measure.cpp) of that architecture, runs the two one after the other
 # in one warm Wine session on a virtual display, and prints a table with the
 # ratios; for Linux the same on a desktop of its own (Xvfb, openbox, a session
-# bus), measured by bench/measure_linux.py.
+# bus), measured by bench/measure_linux.py; for the browser the page against a
+# bare page filling a textarea with the same frames (bench/floor_web.html), in
+# headless Chromium, measured by bench/measure_web.js, with the page's goals.
 #
 #     scripts/bench-program.sh            # 120 ticks (a minute) per program
 #     scripts/bench-program.sh --full     # 1200 ticks (ten minutes) per program
 #     scripts/bench-program.sh --linux    # the Linux table alone
+#     scripts/bench-program.sh --web      # the browser's table alone
 #
 # Not part of the tests: the figures depend on the machine and its load.
 set -euo pipefail
@@ -18,12 +21,15 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 ticks=120
 windows=1
+linux=1
+web=1
 for argument in "$@"; do
     case $argument in
     --full) ticks=1200 ;;
-    --linux) windows="" ;;
+    --linux) windows="" web="" ;;
+    --web) windows="" linux="" ;;
     *)
-        echo "usage: scripts/bench-program.sh [--full] [--linux]" >&2
+        echo "usage: scripts/bench-program.sh [--full] [--linux | --web]" >&2
         exit 2
         ;;
     esac
@@ -163,11 +169,53 @@ bench_linux() {
     echo "raw figures: $out/murkle.txt, $out/floor.txt"
 }
 
+# The browser: the page against the bare page, in headless Chromium, and the
+# goals the page is held to.
+bench_web() {
+    local out=build/bench-program/web
+    echo "bench: building the web preset" >&2
+    cmake --preset web --log-level=WARNING >/dev/null
+    cmake --build --preset web --target murkle >/dev/null
+    mkdir -p "$out"
+    node bench/measure_web.js build/web bench/floor_web.html --launches "$launches" \
+        --idle-seconds "$idle_seconds" --rounds "$launches" 2> >(grep -v "unexpected operator" >&2) >"$out/figures.txt"
+    figure() { # page key
+        awk -v key="$1.$2" '$1 == key { print $2 }' "$out/figures.txt"
+    }
+    goal() { # met-condition (awk) text
+        awk "BEGIN { exit !($1) }" && echo "met ($2)" || echo "MISSED ($2)"
+    }
+    local p f
+    echo
+    echo "Browser (headless Chromium $(chromium --version 2>/dev/null | awk '{ print $2 }'), Debian's emscripten"
+    printf '%-34s %12s %12s %8s  %s\n' "" "murkle" "bare page" "ratio" "goal"
+    p=$(figure murkle gzipped_bytes) f=$(figure floor gzipped_bytes)
+    printf '%-34s %12s %12s %8s  %s\n' "page, gzipped (bytes)" "$p" "$f" "$(ratio "$p" "$f")" \
+        "$(goal "$p <= 60000" "<= 60 KB")"
+    p=$(figure murkle visible_ms) f=$(figure floor visible_ms)
+    printf '%-34s %12s %12s %8s  %s\n' "navigation to window visible (ms)" "$p" "$f" "$(ratio "$p" "$f")" \
+        "$(goal "$p <= 2 * $f" "<= 2x")"
+    p=$(figure murkle first_frame_ms) f=$(figure floor first_frame_ms)
+    printf '%-34s %12s %12s %8s  %s\n' "navigation to first frame (ms)" "$p" "$f" "$(ratio "$p" "$f")" \
+        "$(goal "$p <= $f + 20" "<= bare + 20 ms")"
+    p=$(figure murkle idle_cpu_ms) f=$(figure floor idle_cpu_ms)
+    printf '%-34s %12s %12s %8s  %s\n' "renderer CPU, ${idle_seconds} s untouched (ms)" "$p" "$f" \
+        "$(ratio "$p" "$f")" "$(goal "$p <= 1.05 * $f" "<= 1.05x")"
+    p=$(figure murkle rss_anon_kb) f=$(figure floor rss_anon_kb)
+    printf '%-34s %12s %12s %8s  %s\n' "renderer RssAnon after it (kB)" "$p" "$f" "$(ratio "$p" "$f")" \
+        "$(goal "$p <= 1.1 * $f" "<= 1.1x")"
+    printf '%-34s %12s %12s\n' "ticks seen, frames in order" "$(figure murkle ticks) $(figure murkle frames_in_order)" \
+        "$(figure floor ticks) $(figure floor frames_in_order)"
+    echo "times are medians of $launches launches, CPU and memory of $launches untouched stretches run side by side"
+    echo "raw figures: $out/figures.txt"
+}
+
 if [ -n "$windows" ]; then
     bench windows x86_64-w64-mingw32 "64-bit (x86_64)"
     bench windows-x86 i686-w64-mingw32 "32-bit (i686)"
 fi
-bench_linux
+if [ -n "$linux" ]; then bench_linux; fi
+if [ -n "$web" ]; then bench_web; fi
 echo
 echo "times are medians of $launches launches; ticks are counted by matching the view's text against the"
 echo "expected frame sequence; each program is compared with the floor built for its own architecture"

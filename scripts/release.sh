@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release for both architectures and leaves it in build/release/:
 # for each, a portable zip (murkle.exe as the build leaves it, README.txt,
-# LICENSE.txt) and an installer; the Debian package of the Linux build; and
-# SHA256SUMS for them, which `sha256sum -c SHA256SUMS` checks there. File times inside them are the
+# LICENSE.txt) and an installer; the Debian package of the Linux build; the
+# page's zip for the browser; and SHA256SUMS for them, which
+# `sha256sum -c SHA256SUMS` checks there. File times inside them are the
 # time of the commit (SOURCE_DATE_EPOCH), so a release built twice from one
 # commit gives the same bytes (scripts/check-reproducible.sh checks that).
 #
@@ -43,6 +44,12 @@ cmake --preset linux >build/configure-linux.log 2>&1 ||
 rm -rf build/linux/packages
 cmake --build --preset linux --target murkle_deb --parallel "$jobs"
 cp build/linux/packages/*.deb "$release/"
+# The page, for the browser: one zip.
+echo "release: building the web preset"
+cmake --preset web >build/configure-web.log 2>&1 || { cat build/configure-web.log >&2; exit 1; }
+rm -rf build/web/packages
+cmake --build --preset web --target murkle_packages --parallel "$jobs"
+cp build/web/packages/*.zip "$release/"
 
 cd "$release"
 sha256sum -- *.zip *-setup.exe *.deb >SHA256SUMS

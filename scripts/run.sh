@@ -2,11 +2,14 @@
 # The one run command: installs what is missing, builds murkle for Windows and
 # starts it under Wine, or builds it for Linux and starts it natively, on your
 # display if there is one. Without a display it runs on a virtual one and
-# keeps build/murkle-screen.png showing it.
+# keeps build/murkle-screen.png showing it. For the browser it builds the page,
+# serves it on 127.0.0.1 and opens it, or without a display keeps a headless
+# Chromium's screenshot of it there.
 #
 #     scripts/run.sh          # the 64-bit build
 #     scripts/run.sh --x86    # the 32-bit build
 #     scripts/run.sh --linux  # the Linux build, on GTK
+#     scripts/run.sh --web    # the page, served on 127.0.0.1
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -14,8 +17,9 @@ case "${1:-}" in
 "") preset=windows ;;
 --x86) preset=windows-x86 ;;
 --linux) preset=linux ;;
+--web) preset=web ;;
 *)
-    echo "usage: scripts/run.sh [--x86 | --linux]" >&2
+    echo "usage: scripts/run.sh [--x86 | --linux | --web]" >&2
     exit 2
     ;;
 esac
@@ -26,6 +30,38 @@ bash scripts/setup.sh
 mkdir -p build
 cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
     { cat "build/configure-$preset.log"; exit 1; }
+
+if [ "$preset" = web ]; then
+    cmake --build --preset web --parallel "$(nproc)" --target murkle
+    mkdir -p build/logs
+    # A free port, which the server reports in its first line.
+    log=build/logs/web-server.log
+    /usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory build/web 0 >"$log" 2>&1 &
+    server=$!
+    trap 'kill "$server" 2>/dev/null || true' EXIT
+    port=""
+    for _ in $(seq 50); do
+        port=$(sed -n 's/^Serving HTTP on .* port \([0-9]*\).*/\1/p' "$log")
+        [ -n "$port" ] && break
+        sleep 0.1
+    done
+    [ -n "$port" ] || { echo "run: the page's server did not start; see $log" >&2; exit 1; }
+    url=http://127.0.0.1:$port/
+    echo "run: murkle's page is at $url; press Ctrl+C to stop serving it."
+    if { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; } || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        if command -v xdg-open >/dev/null; then xdg-open "$url" >/dev/null 2>&1 || true
+        else chromium "$url" >/dev/null 2>&1 &
+        fi
+        wait "$server"
+        exit 0
+    fi
+    echo "run: no display reachable, so headless Chromium shows it: $screenshot, refreshed every 2 s."
+    node tests/window/web/screen.js "$url" "$PWD/$screenshot" &
+    viewer=$!
+    trap 'kill "$viewer" "$server" 2>/dev/null || true' EXIT
+    wait "$viewer" || true
+    exit 0
+fi
 
 if [ "$preset" = linux ]; then
     cmake --build --preset linux --parallel "$(nproc)" --target murkle

@@ -46,8 +46,28 @@ packages=(
     # the same under AddressSanitizer and UndefinedBehaviorSanitizer: clang,
     # whose runtime writes every sanitiser's report where it is told
     clang-14 libclang-rt-14-dev
+    # murkle in the browser: Debian's emscripten to build the page, Chromium
+    # and Node to test it (playwright-core comes from npm, below); a face for
+    # Chromium to set the page's text in
+    emscripten chromium nodejs fonts-dejavu-core
     "$@"
 )
+# npm comes with some builds of Node and as a package of its own with Debian's.
+command -v npm >/dev/null || packages+=(npm)
+
+# The browser tests' driver, at the version package-lock.json pins, installed
+# again only when the lock file changes.
+browser_tooling() {
+    local folder=tests/window/web
+    local stamp=$folder/node_modules/.murkle-lock
+    cd "$(dirname "${BASH_SOURCE[0]}")/.."
+    if [ -f "$stamp" ] && cmp -s "$folder/package-lock.json" "$stamp"; then
+        return
+    fi
+    echo "setup: installing the browser tests' driver (npm ci in $folder)"
+    (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$folder/package-lock.json" "$stamp"
+}
 
 # A package is asked for by the name given, architecture included where there
 # is one ("wine32:i386"), so that the 32-bit Wine is not mistaken for a 64-bit
@@ -69,6 +89,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then
+    browser_tooling
     exit 0
 fi
 
@@ -90,3 +111,4 @@ fi
 echo "setup: installing ${missing[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+browser_tooling

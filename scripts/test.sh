@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds the presets (native,
-# 64-bit and 32-bit Windows, Linux on GTK, and that again sanitised) and runs
-# every test, native, under Wine and on Linux's own desktop, as one ctest
-# run. Its summary is the last thing printed; the exit status is non-zero if
-# anything failed.
+# The one test command: installs what is missing, builds the six presets
+# (native, 64-bit and 32-bit Windows, Linux on GTK and sanitised, the
+# browser) and runs every test, native, under Wine, on Linux's own desktop
+# and in Chromium, as one ctest run. Its summary is the last thing printed;
+# the exit status is non-zero if anything failed.
 #
 # The Wine window tests run in lanes: each lane is a Wine session of its own
 # (its own virtual display, server, desktop and prefix), and ctest hands a
@@ -110,7 +110,7 @@ done
 # single-threaded while it configures and links, and they share nothing but
 # the sources (on 15 cores 40-47 s against 50-62 s one after another). On
 # two cores side by side was no faster, so there they take turns.
-presets=(native windows windows-x86 linux linux-asan)
+presets=(native windows windows-x86 linux linux-asan web)
 build_preset() { # preset
     {
         cmake --preset "$1" >"build/configure-$1.log" 2>&1 ||
@@ -154,8 +154,8 @@ done
 resources+=']}]}'
 
 # One ctest run over every build tree gives a single summary; the test names
-# say which tree each ran in (native/, windows-x64/, windows-x86/, linux/). Each
-# preset builds in build/<its name>.
+# say which tree each ran in (native/, windows-x64/, windows-x86/, linux/,
+# linux-asan/, web/). Each preset builds in build/<its name>.
 mkdir -p build/all
 printf 'subdirs(%s)\n' "$(printf '"%s" ' "${presets[@]/#/$repo/build/}")" >build/all/CTestTestfile.cmake
 echo "$resources" >build/all/wine-lanes.json

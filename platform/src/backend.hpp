@@ -1,7 +1,7 @@
 // The seam between the portable component classes and the native desktop.
 // Plain functions and plain data in the layer's own terms: nothing here names
 // a type or a number of any desktop's, so the portable code builds anywhere,
-// each backend (win32/, gtk/) maps these values onto its desktop, and a test
+// each backend (win32/, gtk/, web/) maps these values onto its desktop, and a test
 // build can stand in for the desktop.
 #pragma once
 
@@ -112,7 +112,13 @@ void ShowErrorBox(const std::string& text, const std::string& caption);
 
 // The form description stored as resource `name`, found whatever the case
 // of `name` (the layer asks by class name, a resource name is upper case);
-// empty when there is none. It stays for the life of the process.
+// empty when there is none. It stays for the life of the process. The
+// program carries its descriptions in its own file, read-only, listed once
+// per desktop in src/: on Windows `murkle.rc` compiles them into the
+// executable's resources (RCDATA); on Linux `murkle.gresource.xml` compiles
+// them into it as GLib resources under /forms/; in the browser the build
+// turns that same list into a table of the program's, linked into the .wasm
+// (cmake/web-resources.cmake).
 std::string_view FindFormResource(const std::string& name);
 // Height in pixels of `text` set in `font` on the screen.
 int MeasureTextHeight(const Font& font, const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -26,7 +27,10 @@ bool IsMonospaceFace(std::string_view face) {
         "Consolas",      "Courier New",   "Courier",   "Lucida Console",
         "Cascadia Mono", "ＭＳ ゴシック", "ＭＳ 明朝",  // the Japanese fixed-pitch pair, not their "P" siblings
     };
-    return std::ranges::any_of(faces, [face](std::string_view known) { return SameFace(face, known); });
+    // std::any_of, not std::ranges::any_of: the browser's C++ library
+    // (emscripten's libc++) has no ranges algorithms yet.
+    return std::any_of(std::begin(faces), std::end(faces),
+                       [face](std::string_view known) { return SameFace(face, known); });
 }
 
 backend::Font::Pitch NativePitch(const TFont& font) {

@@ -11,7 +11,9 @@ anything it includes.
 
 --target names a cross compiler's target (a mingw-w64 tree): clang-tidy is
 told it, and given that compiler's C++ library headers, which clang does not
-find by itself beside a g++ of another target."""
+find by itself beside a g++ of another target. --sysroot names the folder a
+compiler's target keeps its C library's headers in, where that is not the
+host's (emscripten's)."""
 
 import argparse
 import hashlib
@@ -81,6 +83,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--source-root", required=True)
     parser.add_argument("--target")
+    parser.add_argument("--sysroot")
     parser.add_argument("file")
     options = parser.parse_args()
     root = os.path.realpath(options.source_root)
@@ -88,6 +91,8 @@ def main():
 
     directory, arguments = compile_command(options.build, source)
     extra = []
+    if options.sysroot:
+        extra.append(f"--extra-arg=--sysroot={options.sysroot}")
     if options.target:
         extra.append(f"--extra-arg=--target={options.target}")
         extra += [f"--extra-arg=-isystem{folder}" for folder in cxx_library_headers(arguments[0])]

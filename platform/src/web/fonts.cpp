@@ -1,0 +1,135 @@
+// Faces, sizes and colours as CSS, measuring text, and the screen's density.
+#include <string_view>
+
+#include "web.hpp"
+
+namespace backend {
+
+namespace {
+
+bool SameFace(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Faces that form descriptions name, and faces of near metrics for the
+// browser to take in their place where the machine lacks them, then the
+// generic family of the face's kind. The browser picks the first it has.
+struct StandIns {
+    std::string_view face;
+    std::string_view first, second, third;
+    std::string_view generic;
+};
+constexpr StandIns standIns[] = {
+    {"Consolas", "Inconsolata", "DejaVu Sans Mono", "", "monospace"},
+    {"ＭＳ Ｐゴシック", "MS PGothic", "Ume P Gothic", "VL PGothic", "sans-serif"},
+    {"ＭＳ ゴシック", "MS Gothic", "Ume Gothic", "VL Gothic", "monospace"},
+    {"ＭＳ Ｐ明朝", "MS PMincho", "Ume P Mincho", "", "serif"},
+    {"ＭＳ 明朝", "MS Mincho", "Ume Mincho", "", "serif"},
+    {"Courier New", "Liberation Mono", "", "", "monospace"},
+    {"Arial", "Liberation Sans", "", "", "sans-serif"},
+    {"Times New Roman", "Liberation Serif", "", "", "serif"},
+};
+
+// `text` quoted for CSS.
+std::string CssString(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '\n' || c == '\r' || c == '\f') continue;
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// The font-family list for `font`: its own face, its stand-ins, a generic family.
+std::string Families(const Font& font) {
+    std::string families;
+    const auto add = [&](std::string_view family, bool generic) {
+        if (family.empty()) return;
+        if (!families.empty()) families += ", ";
+        families += generic ? std::string(family) : CssString(family);
+    };
+    add(font.name, false);
+    std::string_view generic = font.pitch == Font::Pitch::Fixed ? "monospace" : "sans-serif";
+    for (const StandIns& known : standIns) {
+        if (!SameFace(known.face, font.name)) continue;
+        for (std::string_view standIn : {known.first, known.second, known.third}) add(standIn, false);
+        if (font.pitch != Font::Pitch::Variable) generic = known.generic;
+    }
+    add(generic, true);
+    return families;
+}
+
+// The character's height in CSS pixels, or 0 for the browser's default size.
+// A page has no cell measure: a cell's height is taken as the em, which the
+// line height then matches.
+int EmPixels(const Font& font) { return font.height > 0 ? font.height : 0; }
+
+// `font` as the CSS font shorthand, for measuring.
+std::string Shorthand(const Font& font) {
+    std::string css;
+    if (font.italic) css += "italic ";
+    if (font.bold) css += "bold ";
+    const int em = EmPixels(font);
+    css += std::to_string(em > 0 ? em : 16) + "px " + Families(font);
+    return css;
+}
+
+}  // namespace
+
+std::string FontCss(const Font& font) {
+    std::string css = "font-family:" + Families(font) + ";";
+    if (const int em = EmPixels(font); em > 0) {
+        // The line height pinned to the character's: a face's own leading
+        // would show fewer lines than the desktops do.
+        css += "font-size:" + std::to_string(em) + "px;line-height:" + std::to_string(em) + "px;";
+    }
+    css += font.bold ? "font-weight:bold;" : "font-weight:normal;";
+    css += font.italic ? "font-style:italic;" : "font-style:normal;";
+    if (font.underline || font.strikeOut)
+        css += std::string("text-decoration-line:") + (font.underline ? " underline" : "") +
+               (font.strikeOut ? " line-through" : "") + ";";
+    return css;
+}
+
+std::string ColorCss(const Color& color) {
+    switch (color.system) {
+    case Color::System::WindowBackground:
+        return "Field";
+    case Color::System::WindowText:
+        return "FieldText";
+    case Color::System::ButtonFace:
+        return "ButtonFace";
+    case Color::System::None:
+        break;
+    }
+    // By hand: the C library's formatting would bring its floating-point
+    // printing into the page.
+    constexpr char digits[] = "0123456789abcdef";
+    std::string css = "#";
+    for (const std::uint8_t part : {color.red, color.green, color.blue}) {
+        css += digits[part >> 4];
+        css += digits[part & 0xf];
+    }
+    return css;
+}
+
+int MeasureTextHeight(const Font& font, const std::string& text) {
+    const std::string shorthand = Shorthand(font);
+    return murkle_measure_text_height(shorthand.data(), static_cast<int>(shorthand.size()), text.data(),
+                                      static_cast<int>(text.size()));
+}
+
+int ScreenPixelsPerInch() {
+    // CSS pixels are 96 to the inch by definition; the browser itself maps
+    // them onto the screen's density (devicePixelRatio), as it does for
+    // every page.
+    return 96;
+}
+
+}  // namespace backend

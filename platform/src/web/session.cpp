@@ -1,0 +1,144 @@
+// The application's session with the page: the loop, timers, the program's
+// title and its stored form descriptions.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+
+#include "faults.hpp"
+#include "web.hpp"
+
+namespace backend {
+
+namespace {
+
+Session* current = nullptr;
+
+int TimerId(TimerEvents& timer) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(&timer)); }
+
+NativeWindow* FindWindow(Session& session, int id) {
+    if (id == 0) return nullptr;
+    for (NativeWindow* window : session.windows)
+        if (window->id == id) return window;
+    return nullptr;
+}
+
+void Dispatch(Session& session, MessageKind kind, int target) {
+    switch (kind) {
+    case MessageKind::Tick: {
+        // A tick queued before its timer was stopped is dropped.
+        const auto running = std::find_if(session.timers.begin(), session.timers.end(),
+                                          [&](TimerEvents* timer) { return TimerId(*timer) == target; });
+        if (running == session.timers.end()) return;
+        TimerEvents* timer = *running;
+        Guarded([&] {
+            if (faults::BeforeTick() == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
+            timer->Fired();
+        });
+        return;
+    }
+    case MessageKind::Close:
+        if (NativeWindow* window = FindWindow(session, target); window && window->events)
+            Guarded([&] { window->events->CloseRequested(); });
+        return;
+    case MessageKind::Activated:
+        if (NativeWindow* window = FindWindow(session, target); window && window->events)
+            Guarded([&] { window->events->Activated(); });
+        return;
+    case MessageKind::BoxClosed:
+        for (OpenBox* box : session.openBoxes)
+            if (box->id == target) box->closed = true;
+        return;
+    case MessageKind::None:
+        return;
+    }
+}
+
+}  // namespace
+
+Session* CurrentSession() noexcept { return current; }
+
+void ReportFailure() noexcept {
+    if (current) current->application->Failed(std::current_exception());
+}
+
+void DispatchNextMessage(Session& session) {
+    int kind = 0, target = 0;
+    murkle_take_message(&kind, &target);
+    Dispatch(session, static_cast<MessageKind>(kind), target);
+}
+
+SessionPtr StartSession(ApplicationEvents& application, const std::string&) {
+    auto session = std::make_unique<Session>();
+    session->application = &application;
+    current = session.get();
+    return SessionPtr(session.release());
+}
+
+void DestroySession(Session* session) noexcept {
+    if (!session) return;
+    for (TimerEvents* timer : session->timers) murkle_stop_timer(TimerId(*timer));
+    if (current == session) current = nullptr;
+    delete session;  // made by StartSession, owned by its SessionPtr until now
+}
+
+std::string ExecutableTitle() {
+    // The program is its script: murkle.js is "murkle".
+    char* name = murkle_script_name();
+    std::string title = name ? name : "";
+    std::free(name);
+    const std::size_t extension = title.rfind('.');
+    if (extension != std::string::npos && extension > 0) title.erase(extension);
+    return title;
+}
+
+bool HandleMessage() {
+    Session* session = current;
+    if (!session) return false;
+    if (std::exchange(session->quitPosted, false)) return false;
+    DispatchNextMessage(*session);
+    return !std::exchange(session->quitPosted, false);
+}
+
+void PostQuit() {
+    Session* session = current;
+    if (!session) return;
+    session->quitPosted = true;
+    session->ending = true;
+    // Each open box runs a loop of its own on the stack above the
+    // application's: closed, they return to it, newest first.
+    for (OpenBox* box : session->openBoxes) box->closed = true;
+}
+
+std::string_view FindFormResource(const std::string& name) {
+    // Resource names are upper case, and found whatever the case asked for.
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const EmbeddedResources resources = ProgramResources();
+    for (unsigned long i = 0; i < resources.count; ++i)
+        if (upper == resources.first[i].name) return {resources.first[i].data, resources.first[i].size};
+    return {};
+}
+
+bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
+    Session* session = current;
+    if (!session || faults::RefuseTimer()) return false;
+    StopTimer(timer);
+    session->timers.reserve(session->timers.size() + 1);  // nothing can fail once the page's timer runs
+    const int interval = static_cast<int>(std::min<unsigned>(intervalMs, 0x7fffffff));
+    if (!murkle_start_timer(TimerId(timer), interval)) return false;
+    session->timers.push_back(&timer);
+    return true;
+}
+
+void StopTimer(TimerEvents& timer) noexcept {
+    Session* session = current;
+    if (!session) return;
+    auto& timers = session->timers;
+    const auto found = std::find(timers.begin(), timers.end(), &timer);
+    if (found == timers.end()) return;
+    murkle_stop_timer(TimerId(timer));
+    timers.erase(found);
+}
+
+}  // namespace backend

@@ -1,0 +1,303 @@
+// Probing murkle's page from outside, as a user and a screen reader meet it:
+// Debian's Chromium driven by playwright-core, the page served on 127.0.0.1
+// on a free port, the accessibility tree read from Chromium itself (the
+// DevTools protocol), frames computed from musl's generator.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { chromium } = require('playwright-core');
+
+const PAGE_DIR = process.env.MURKLE_PAGE_DIR || '';
+
+// ---- frames, from the C library the program draws them from
+
+// musl's rand(), unseeded: a 64-bit linear congruential generator from 0,
+// each value its top 31 bits.
+function musl() {
+  let seed = 0n;
+  return () => {
+    seed = (6364136223846793005n * seed + 1n) & 0xffffffffffffffffn;
+    return Number(seed >> 33n);
+  };
+}
+
+const GLYPHS = '.:_ ;O%/\\?';
+
+function frames(count) {
+  const rand = musl();
+  const all = [];
+  for (let n = 0; n < count; ++n) {
+    let frame = '';
+    for (let line = 0; line < 20; ++line) {
+      for (let column = 0; column < 32; ++column) frame += GLYPHS[rand() % 10];
+      frame += '\n';
+    }
+    all.push(frame);
+  }
+  return all;
+}
+
+const FRAMES = frames(200);
+
+// 1-based number of `text` among the frames, or 0.
+function frameNumber(text) {
+  return FRAMES.indexOf(text) + 1;
+}
+
+// ---- the failure table shared with the desktops
+
+function failureCases(where) {
+  const table = fs.readFileSync(path.join(__dirname, '..', 'failures.tsv'), 'utf8');
+  const cases = [];
+  for (const line of table.split('\n')) {
+    if (!line || line.startsWith('#')) continue;
+    const [kind, fault, following, message] = line.split('\t');
+    if (kind === where) cases.push({ fault, next: following === '-' ? 0 : Number(following), message: message || '' });
+  }
+  return cases;
+}
+
+// ---- the behaviours every desktop shares (behaviours.tsv), this desktop's column
+
+const DESKTOPS = ['windows', 'linux', 'web'];
+const TEST_NAME = /^[A-Z][A-Za-z0-9]*\.[A-Z][A-Za-z0-9]*$/;
+
+// What a row holds a test to: its values by key, read as the table says.
+class Expected {
+  constructor(name, values) {
+    this.name = name;
+    this.values = values;
+  }
+
+  text(key) {
+    if (!(key in this.values)) throw new Error(`behaviours.tsv: ${this.name} has no ${key}=`);
+    return this.values[key];
+  }
+
+  number(key) {
+    return Number(this.text(key));
+  }
+
+  size(key) {
+    return this.text(key).split(/[x,]/).map(Number);
+  }
+
+  colour(key) {
+    const hex = this.text(key);
+    return [0, 2, 4].map((at) => parseInt(hex.slice(at, at + 2), 16));
+  }
+
+  list(key) {
+    return this.text(key).split(',');
+  }
+}
+
+// The rows, each with `test` (the test of this desktop that checks it, or
+// null where it says `no:`), `expected`, and `error` for a row that cannot be read.
+function behaviours(desktop = 'web') {
+  const file = path.join(__dirname, '..', 'behaviours.tsv');
+  const column = 1 + DESKTOPS.indexOf(desktop);
+  const rows = [];
+  fs.readFileSync(file, 'utf8').split('\n').forEach((line, index) => {
+    line = line.replace(/\r$/, '');
+    if (!line || line.startsWith('#')) return;
+    const fields = line.split('\t');
+    const where = `${file}:${index + 1}: `;
+    const row = { name: fields[0], test: null, error: null, values: {} };
+    const cell = fields[column] || '';
+    if (!TEST_NAME.test(row.name)) row.error = `${where}"${row.name}" is not a test's name (Suite.Name)`;
+    else if (fields.length < 4) row.error = `${where}a column of windows, linux and web is missing`;
+    else if (cell === 'yes') row.test = row.name;
+    else if (TEST_NAME.test(cell)) row.test = cell;
+    else if (!/^no: *\S/.test(cell)) {
+      row.error = `${where}the ${desktop} column says "${cell}": neither \`yes\`, a test's name, nor \`no:\` and why`;
+    }
+    for (const pair of fields.slice(4)) {
+      const equals = pair.indexOf('=');
+      if (equals < 0) row.error = `${where}"${pair}" is not key=value`;
+      else row.values[pair.slice(0, equals)] = pair.slice(equals + 1);
+    }
+    row.expected = new Expected(row.name, row.values);
+    rows.push(row);
+  });
+  return rows;
+}
+
+// What the table holds the test `test` to under the row `row` (its own
+// name unless given): the row must say this desktop checks it with that test.
+function expected(test, row = test) {
+  const found = behaviours().find((candidate) => candidate.name === row);
+  if (!found) throw new Error(`behaviours.tsv has no row ${row}`);
+  if (found.error) throw new Error(found.error);
+  if (found.test !== test) throw new Error(`behaviours.tsv: the web column of ${row} does not name ${test}`);
+  return found.expected;
+}
+
+// ---- serving the page
+
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// Serves `folder` on 127.0.0.1 on a port the system picks; resolves to the server.
+function serve(folder) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = path.join(folder, path.normalize(name === '/' ? '/index.html' : name));
+    if (!file.startsWith(folder + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                                'Cache-Control': 'no-store' });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+// ---- the browser
+
+// Debian's Chromium, found on PATH.
+function chromiumPath() {
+  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+}
+
+const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+                        '--no-first-run'];
+
+async function launch() {
+  return chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS });
+}
+
+// Polls `condition` (async) until it gives something true, or `timeout` ms pass.
+async function waitFor(condition, timeout = 5000, step = 50) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const result = await condition();
+    if (result || Date.now() >= end) return result;
+    await new Promise((resolve) => setTimeout(resolve, step));
+  }
+}
+
+// The page's accessibility tree as Chromium gives it to screen readers:
+// nodes with role, name, description and properties; `ignored` ones are
+// those a screen reader does not meet, kept for their place in the tree.
+async function accessibilityTree(page) {
+  const session = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    return nodes.map((node) => {
+      const properties = {};
+      for (const property of node.properties || []) properties[property.name] = property.value.value;
+      return {
+        role: node.role && node.role.value,
+        name: (node.name && node.name.value) || '',
+        description: (node.description && node.description.value) || '',
+        properties,
+        ignored: Boolean(node.ignored),
+        id: node.nodeId,
+        parent: node.parentId,
+      };
+    });
+  } finally {
+    await session.detach();
+  }
+}
+
+// What a test has in hand: the browser, the server and the page.
+class Program {
+  constructor(browser, server, page) {
+    this.browser = browser;
+    this.server = server;
+    this.page = page;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(error.message));
+  }
+
+  url(file) {
+    return `http://127.0.0.1:${this.server.address().port}/${file}`;
+  }
+
+  view() {
+    return this.page.locator('textarea');
+  }
+
+  text() {
+    return this.page.evaluate(() => {
+      const view = document.querySelector('textarea');
+      return view ? view.value : null;
+    });
+  }
+
+  // The text once it is no longer `previous`: the next tick's frame.
+  async nextText(previous, timeout = 3000) {
+    const text = await waitFor(async () => {
+      const now = await this.text();
+      return now !== previous && now !== null ? now : null;
+    }, timeout, 20);
+    if (text === null) throw new Error('no tick came');
+    return text;
+  }
+
+  status() {
+    return this.page.evaluate(() => {
+      const status = document.getElementById('murkle-status');
+      return status.hidden ? '' : status.textContent;
+    });
+  }
+
+  // The open error boxes, oldest first: their captions and messages.
+  boxes() {
+    return this.page.evaluate(() => Array.from(document.querySelectorAll('dialog[open]'), (box) => ({
+      caption: box.querySelector('.murkle-caption').textContent,
+      message: box.querySelector('.murkle-box-message').textContent,
+    })));
+  }
+
+  async windows() {
+    return this.page.getByRole('region', { name: 'murkle' }).count();
+  }
+
+  async close() {
+    await this.browser.close();
+    await new Promise((resolve) => this.server.close(resolve));
+  }
+}
+
+// Opens `file` (index.html, or the test build's page with a fault) in a fresh
+// browser; `setup(context)` runs before the page is loaded.
+async function open(file = 'index.html', setup, options = {}) {
+  const server = await serve(PAGE_DIR);
+  const browser = await launch();
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...options });
+  if (setup) await setup(context);
+  const page = await context.newPage();
+  const program = new Program(browser, server, page);
+  await page.goto(program.url(file));
+  return program;
+}
+
+// The program's window, once it is shown.
+async function openShowing(file, setup, options) {
+  const program = await open(file, setup, options);
+  await program.page.getByRole('region', { name: 'murkle' }).waitFor({ state: 'visible' });
+  return program;
+}
+
+function faultsPage(fault) {
+  return `murkle_faults.html?fault=${encodeURIComponent(fault)}`;
+}
+
+module.exports = {
+  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, accessibilityTree, open, openShowing, faultsPage,
+};
