@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,47 @@ TEST_F(Seam, SetBoundsOfAControlTakesEffectAtOnceAndResizedSeesTheNewSize) {
             EXPECT_EQ(ClientSize(window), expected) << "bounds " << b.width << "x" << b.height;
             ASSERT_FALSE(editEvents.sizes.empty()) << "no Resized for " << b.width << "x" << b.height;
             EXPECT_EQ(editEvents.sizes.back(), expected) << "what the layer reads in Resized";
+        }
+        edit.reset();
+        form.reset();
+    }
+}
+
+// A form's bounds are its outer rectangle: its client area is the bounds
+// less the frame the desktop gives it, the same whatever the size.
+TEST_F(Seam, SetBoundsOfAFormTakesEffectAtOnceAndResizedSeesTheNewSize) {
+    backend::NativeWindow& window = MakeForm(320, 240);
+    const backend::Bounds bounds[] = {{10, 20, 400, 300}, {30, 40, 200, 150}, {0, 0, 321, 241}, {5, 5, 300, 260}};
+    int frameWidth = 0, frameHeight = 0;
+    for (const backend::Bounds& b : bounds) {
+        formEvents.sizes.clear();
+        backend::SetBounds(window, b);
+        if (&b == bounds) {
+            std::tie(frameWidth, frameHeight) = ClientSize(window);
+            frameWidth = b.width - frameWidth;
+            frameHeight = b.height - frameHeight;
+            EXPECT_GE(frameWidth, 0);
+            EXPECT_GE(frameHeight, 0);
+        }
+        const auto expected = std::make_pair(b.width - frameWidth, b.height - frameHeight);
+        EXPECT_EQ(ClientSize(window), expected) << "bounds " << b.width << "x" << b.height;
+        ASSERT_FALSE(formEvents.sizes.empty()) << "no Resized for " << b.width << "x" << b.height;
+        EXPECT_EQ(formEvents.sizes.back(), expected) << "what the layer reads in Resized";
+    }
+}
+
+// Where a control sits is not seen through the seam; its size is.
+TEST_F(Seam, SetClientSizeOfAControlTakesEffectAtOnceAndResizedSeesTheNewSize) {
+    for (const bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "framed" : "frameless");
+        backend::NativeWindow& window = MakeEdit(framed);
+        const std::pair<int, int> sizes[] = {{300, 200}, {100, 50}, {161, 121}};
+        for (const auto& [width, height] : sizes) {
+            editEvents.sizes.clear();
+            backend::SetClientSize(window, width, height);
+            EXPECT_EQ(ClientSize(window), std::make_pair(width, height));
+            ASSERT_FALSE(editEvents.sizes.empty()) << "no Resized for " << width << "x" << height;
+            EXPECT_EQ(editEvents.sizes.back(), std::make_pair(width, height)) << "what the layer reads in Resized";
         }
         edit.reset();
         form.reset();

@@ -1,5 +1,6 @@
 // Creating our windows on GTK and pushing stored properties to them.
 #include <algorithm>
+#include <utility>
 
 #include "faults.hpp"
 #include "messages.hpp"
@@ -328,24 +329,49 @@ std::string EditText(const NativeWindow& window) {
     return copy;
 }
 
+namespace {
+
+// What the window manager's frame adds to the client area, as far as it is
+// known: once the form is mapped, its frame extents against the client
+// area's allocation (which also takes in a frame GTK draws itself). Before
+// that no frame is known, and none is counted.
+std::pair<int, int> FrameSize(const NativeWindow& form) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(form.outer);
+    if (!gdkWindow || !gtk_widget_get_mapped(form.outer)) return {0, 0};
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdkWindow, &frame);
+    return {std::max(0, frame.width - gtk_widget_get_allocated_width(form.inner)),
+            std::max(0, frame.height - gtk_widget_get_allocated_height(form.inner))};
+}
+
+// A control's size; it stays where it is.
+void SizeControl(NativeWindow& control, int width, int height) {
+    gtk_widget_set_size_request(control.outer, std::max(width, 1), std::max(height, 1));
+    control.clientWidth = width;
+    control.clientHeight = height;
+    if (control.events) control.events->Resized();
+}
+
+}  // namespace
+
 void SetBounds(NativeWindow& window, const Bounds& bounds) {
     if (window.kind == NativeWindow::Kind::Form) {
-        // The frame, and with it the outer size, is the window manager's:
-        // a form's size is set through its client area alone.
+        // The bounds are the outer rectangle, whose frame is the window
+        // manager's: the form is sized through its client area, which gets
+        // what the frame leaves.
         gtk_window_move(GTK_WINDOW(window.outer), bounds.left, bounds.top);
+        const auto [frameWidth, frameHeight] = FrameSize(window);
+        SetClientSize(window, std::max(bounds.width - frameWidth, 0), std::max(bounds.height - frameHeight, 0));
         return;
     }
     GtkWidget* parent = gtk_widget_get_parent(window.outer);
     if (parent && GTK_IS_LAYOUT(parent)) gtk_layout_move(GTK_LAYOUT(parent), window.outer, bounds.left, bounds.top);
-    gtk_widget_set_size_request(window.outer, std::max(bounds.width, 1), std::max(bounds.height, 1));
-    window.clientWidth = bounds.width;
-    window.clientHeight = bounds.height;
-    if (window.events) window.events->Resized();
+    SizeControl(window, bounds.width, bounds.height);
 }
 
 void SetClientSize(NativeWindow& window, int width, int height) {
     if (window.kind != NativeWindow::Kind::Form) {
-        SetBounds(window, {0, 0, width, height});
+        SizeControl(window, width, height);
         return;
     }
     // GTK settles sizes at its next layout; the layer hears of the new size

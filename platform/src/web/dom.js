@@ -177,6 +177,7 @@ mergeInto(LibraryManager.library, {
     form.appendChild(bar);
     form.appendChild(client);
     form.murkleClient = client;
+    form.murkleBar = bar;
     form.style.left = left + 'px';
     form.style.top = top + 'px';
     client.style.width = width + 'px';
@@ -273,6 +274,30 @@ mergeInto(LibraryManager.library, {
     var box = element.murkleClient || element;
     box.style.width = width + 'px';
     box.style.height = height + 'px';
+  },
+
+  murkle_frame__deps: ['$murklePage'],
+  murkle_frame: function(id, width, height) {
+    var form = murklePage.elements[id];
+    var frameWidth = 0, frameHeight = 0;
+    if (form && form.murkleBar) {
+      // Laid out unseen for the moment if hidden: the page draws nothing
+      // before this returns. Measured from the border and the caption bar,
+      // not the client area, which a minimised form hides.
+      var hidden = form.hidden, visibility = form.style.visibility;
+      if (hidden) {
+        form.style.visibility = 'hidden';
+        form.hidden = false;
+      }
+      frameWidth = form.offsetWidth - form.clientWidth;
+      frameHeight = form.offsetHeight - form.clientHeight + form.murkleBar.offsetHeight;
+      if (hidden) {
+        form.hidden = true;
+        form.style.visibility = visibility;
+      }
+    }
+    HEAP32[width >> 2] = frameWidth;
+    HEAP32[height >> 2] = frameHeight;
   },
 
   murkle_show__deps: ['$murklePage'],

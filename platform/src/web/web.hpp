@@ -30,6 +30,8 @@ char* murkle_text(int window);
 // Where a form or control sits in its parent, and how large its client area is.
 void murkle_place(int window, int left, int top);
 void murkle_size(int window, int width, int height);
+// What a form's frame (its border and caption bar) adds to its client area.
+void murkle_frame(int form, int* width, int* height);
 void murkle_show(int window, int centre);
 void murkle_hide(int window);
 void murkle_focus(int window);

@@ -190,20 +190,14 @@ std::string EditText(const NativeWindow& window) {
 void SetBounds(NativeWindow& window, const Bounds& bounds) {
     if (window.id) murkle_place(window.id, bounds.left, bounds.top);
     // A form's caption bar is the page's, laid out around its client area:
-    // a form's size is set through its client area alone.
-    if (window.kind == NativeWindow::Kind::Edit) {
-        window.clientWidth = std::max(bounds.width, 0);
-        window.clientHeight = std::max(bounds.height, 0);
-        if (window.id) murkle_size(window.id, window.clientWidth, window.clientHeight);
-    }
-    if (window.events) window.events->Resized();
+    // the client area gets what the frame leaves of the bounds.
+    int frameWidth = 0, frameHeight = 0;
+    if (window.kind == NativeWindow::Kind::Form && window.id) murkle_frame(window.id, &frameWidth, &frameHeight);
+    SetClientSize(window, bounds.width - frameWidth, bounds.height - frameHeight);
 }
 
+// A control stays where it is.
 void SetClientSize(NativeWindow& window, int width, int height) {
-    if (window.kind != NativeWindow::Kind::Form) {
-        SetBounds(window, {0, 0, width, height});
-        return;
-    }
     window.clientWidth = std::max(width, 0);
     window.clientHeight = std::max(height, 0);
     if (window.id) murkle_size(window.id, window.clientWidth, window.clientHeight);

@@ -38,6 +38,9 @@ using fake_desktop::Desktop;
 
 namespace {
 
+// What the stand-in's frame adds around a form's client area.
+constexpr int formFrameWidth = 8, formFrameHeight = 30;
+
 // The outer size of a window around a client area of any size the layer may
 // ask for; a desktop never has a window wider than an int.
 int WithFrame(int client, int frame) {
@@ -108,7 +111,8 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     window->kind = NativeWindow::Kind::Form;
     window->events = &events;
     window->form = params;
-    window->bounds = {params.left, params.top, WithFrame(params.clientWidth, 8), WithFrame(params.clientHeight, 30)};
+    window->bounds = {params.left, params.top, WithFrame(params.clientWidth, formFrameWidth),
+                      WithFrame(params.clientHeight, formFrameHeight)};
     window->clientWidth = params.clientWidth;
     window->clientHeight = params.clientHeight;
     Desktop().windows.push_back(window.get());
@@ -141,12 +145,17 @@ std::string EditText(const NativeWindow& window) { return window.edit.text; }
 
 void SetBounds(NativeWindow& window, const Bounds& bounds) {
     window.bounds = bounds;
-    window.clientWidth = bounds.width;
-    window.clientHeight = bounds.height;
+    const bool form = window.kind == NativeWindow::Kind::Form;
+    window.clientWidth = std::max(0, bounds.width - (form ? formFrameWidth : 0));
+    window.clientHeight = std::max(0, bounds.height - (form ? formFrameHeight : 0));
     if (window.events) window.events->Resized();
 }
 
+// The window keeps its place; its outer size follows.
 void SetClientSize(NativeWindow& window, int width, int height) {
+    const bool form = window.kind == NativeWindow::Kind::Form;
+    window.bounds.width = form ? WithFrame(width, formFrameWidth) : width;
+    window.bounds.height = form ? WithFrame(height, formFrameHeight) : height;
     window.clientWidth = width;
     window.clientHeight = height;
     if (window.events) window.events->Resized();
