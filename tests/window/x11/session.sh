@@ -26,7 +26,20 @@ pids=()
 # shellcheck disable=SC2317 # run by the trap below
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # What does not end on TERM within two seconds (a window manager still
+    # starting on a loaded machine) is killed, so that the desktop's end
+    # never holds the test up to ctest's timeout.
+    local alive pid
+    for _ in $(seq 40); do
+        alive=""
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+        [ -z "$alive" ] && break
+        sleep 0.05
+    done
+    for pid in "${pids[@]}"; do
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
