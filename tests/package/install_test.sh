@@ -9,13 +9,18 @@
 # this machine's apt uses) and then only read: each run works on an overlay of
 # it, mounted in a mount namespace of its own, so nothing it does reaches the
 # host's dpkg, and the mounts end with the run. Downloaded packages are kept
-# in CACHE/archives for the next run. It needs root (debootstrap, mounts and
-# chroot); elsewhere it says so and is skipped (status 77).
+# in CACHE/archives for the next run. What the package's fields ask for (GTK,
+# the fonts) is brought once for those fields, into a layer of its own over
+# the clean system, and each run lays its overlay over both; the clean
+# system itself is asked each time that layer is made whether
+# `apt-get install ./murkle…deb` would bring them. It needs root (debootstrap,
+# mounts and chroot); elsewhere it says so and is skipped (status 77).
 set -euo pipefail
 
+inside=""
 if [ "${1:-}" = --inside ]; then
-    shift
-    inside=1
+    inside=$2
+    shift 2
 fi
 deb=$(realpath "$1")
 app_id=$2
@@ -27,7 +32,7 @@ fail() {
     exit 1
 }
 
-if [ -z "${inside:-}" ]; then
+if [ -z "$inside" ]; then
     if [ "$(id -u)" != 0 ]; then
         echo "SKIPPED: installing the package into a clean Debian 12 needs root" \
             "(debootstrap, mounts in a namespace of its own, chroot); run the tests as root to include it"
@@ -76,19 +81,35 @@ if [ -z "${inside:-}" ]; then
         echo "install_test: made in $((SECONDS - started)) s, $(du -sh "$cache/root" | cut -f1)"
         touch "$cache/made"
     fi
+    # The layer with what this package's fields ask for, made again only when
+    # they change (the layer of other fields goes then).
+    fields="$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)"
+    prepared=$cache/with-$(printf '%s' "$fields" | sha256sum | cut -c1-16)
+    if [ ! -e "$prepared/made" ]; then
+        rm -rf "$cache"/with-*
+        mkdir -p "$prepared"
+        echo "install_test: bringing what the package asks for ($fields) into $prepared (once for these fields)"
+        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside prepare "$deb" "$app_id" "$cache" \
+            "$prepared"
+        rm -rf "$prepared/work" "$prepared/root"
+        touch "$prepared/made"
+    fi
     flock -s 9
 
     run=$(mktemp -d "$cache/run.XXXXXX")
     trap 'rm -rf "$run"' EXIT
-    unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside "$deb" "$app_id" "$cache" "$run"
+    unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside run "$deb" "$app_id" "$cache" "$run" \
+        "$prepared"
     exit
 fi
 
 # Inside the namespace: the mounts below are this run's alone.
 run=$4
 root=$run/root
+lower=$cache/root
+[ "$inside" = run ] && lower=$5/upper:$lower
 mkdir -p "$run/upper" "$run/work" "$root"
-mount -t overlay overlay -o "lowerdir=$cache/root,upperdir=$run/upper,workdir=$run/work" "$root"
+mount -t overlay overlay -o "lowerdir=$lower,upperdir=$run/upper,workdir=$run/work" "$root"
 mount -t proc proc "$root/proc"
 mount --rbind /dev "$root/dev"
 mount --bind "$cache/archives" "$root/var/cache/apt/archives"
@@ -121,16 +142,21 @@ file_tree() {
         -o -type d -printf '%p %y %m %U:%G\n' -o -printf '%p %y %m %U:%G %s %T@ %l\n' | LC_ALL=C sort)
 }
 
-apt update
-# On the clean system apt would bring GTK and the recommended fonts with it.
-apt install --simulate "$package"
-for needed in libgtk-3-0 fonts-inconsolata fonts-vlgothic; do
-    grep -q "^Inst $needed " "$run/apt.log" || fail "apt-get install ./murkle would not bring $needed"
-done
-# What the package asks for is brought first, as apt brings it (its
-# recommends with it), so that what the purge leaves can be told from what
-# came with it.
-apt satisfy "$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)"
+if [ "$inside" = prepare ]; then
+    apt update
+    # On the clean system apt would bring GTK and the recommended fonts with it.
+    apt install --simulate "$package"
+    for needed in libgtk-3-0 fonts-inconsolata fonts-vlgothic; do
+        grep -q "^Inst $needed " "$run/apt.log" || fail "apt-get install ./murkle would not bring $needed"
+    done
+    # What the package asks for is brought first, as apt brings it (its
+    # recommends with it), so that what the purge leaves can be told from
+    # what came with it.
+    apt satisfy "$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)"
+    rm -f "$root$package"
+    exit 0
+fi
+
 file_tree >"$run/before"
 in_system dpkg-query -W -f '${Package}\n' | LC_ALL=C sort >"$run/packages-before"
 
