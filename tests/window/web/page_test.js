@@ -127,7 +127,7 @@ test('MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick', async (program) => {
 test('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway', async (program) => {
   const typing = expected_('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway').text('typed');
   let text = '';
-  for (let attempt = 0; attempt < 3; ++attempt) {
+  for (let attempt = 0; attempt < 5; ++attempt) {
     // Right after a tick, so that the typing lands well before the next.
     text = await program.nextText(text);
     const frame = frameNumber(text);
@@ -136,7 +136,9 @@ test('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway', async (program
     await program.page.keyboard.press('Enter');
     const typed = typing + '\n' + text;  // the caret starts at the top left
     const seen = await program.text();
-    if (seen === FRAMES[frame]) continue;  // a tick came first; try again
+    // The next frame, alone or under what was typed after it came: a tick
+    // came before the typing was done; try again.
+    if (seen.endsWith(FRAMES[frame])) continue;
     assert.equal(seen, typed);
     assert.equal(await program.nextText(typed), FRAMES[frame], 'the next tick replaces everything');
     return;

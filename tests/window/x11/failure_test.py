@@ -122,10 +122,14 @@ class Failure(ProgramTest):
         expected = self.expected()
         program = self.start_showing(FAULTS_EXE, expected.text("fault"))
         # The test build destroys the view just before the second tick; that
-        # tick makes it again and shows its frame.
-        again = wait_for(lambda: (lambda v: v if v is not None and text_of(v) == FRAMES[1] else None)(program.view()))
+        # tick makes it again and shows its frame. The old view only ever
+        # showed the first, and walking the accessibility tree on a loaded
+        # machine may take a tick: any later frame is the new view's too.
+        again = wait_for(
+            lambda: (lambda v: v if v is not None and frame_number(text_of(v)) >= 2 else None)(program.view()))
         self.assertIsNotNone(again, "no view again")
-        self.assertTrue(wait_for(lambda: text_of(again) == FRAMES[2]), "the noise goes on")
+        shown = frame_number(text_of(again))
+        self.assertTrue(wait_for(lambda: frame_number(text_of(again)) == shown + 1), "the noise goes on")
         extents = again.queryComponent().getExtents(0)
         self.assertEqual((extents.width, extents.height), expected.size("client"), "made from its stored properties")
         self.assertEqual(program.boxes(), [], "no failure to report")

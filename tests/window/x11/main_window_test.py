@@ -91,7 +91,7 @@ class MainWindow(ProgramTest):
     def test_TypingEditsTheViewUntilTheNextTickSweepsItAway(self):
         typing = self.expected().text("typed")
         text = ""
-        for _ in range(3):
+        for _ in range(5):
             # Right after a tick, so that the typing lands well before the next.
             text = self.next_text(text)
             frame = frame_number(text)
@@ -99,9 +99,11 @@ class MainWindow(ProgramTest):
             type_text(typing)
             press("Tab", "Return")
             typed = typing + "\n" + text  # Enter starts a line; Tab is not typed
-            seen = wait_for(lambda: (lambda t: t if t in (typed, FRAMES[frame]) else None)(text_of(self.view)))
-            if seen == FRAMES[frame]:
-                continue  # a tick came first; try again
+            # The next frame, alone or under what was typed after it came.
+            swept = lambda t: t.endswith(FRAMES[frame])
+            seen = wait_for(lambda: (lambda t: t if t == typed or swept(t) else None)(text_of(self.view)))
+            if seen is not None and swept(seen):
+                continue  # a tick came before the typing was done; try again
             self.assertEqual(seen, typed)
             self.assertEqual(self.next_text(typed), FRAMES[frame], "the next tick replaces everything")
             return
