@@ -43,12 +43,13 @@ class Failure(ProgramTest):
                 program = self.start_showing(FAULTS_EXE, fault)
                 box = program.wait_for_box()
                 # The view keeps the first frame until the tick after the failed
-                # one, which a loaded machine may have shown by now: never the
-                # failed frame, never an empty view.
-                self.assertIn(text_of(self.view), (FRAMES[0], FRAMES[following - 1]), "the view keeps its text")
+                # one, which a loaded machine may have shown by now, or more:
+                # never the failed frame, never an empty view.
+                kept = frame_number(text_of(self.view))
+                self.assertTrue(kept == 1 or kept >= following, "the view keeps its text")
                 box, alert = self.expect_error_box(program, message, expected, box=box)
                 self.assertEqual(transient_for(box), self.window, "the box stands over the main window")
-                self.assertTrue(wait_for(lambda: text_of(self.view) == FRAMES[following - 1]),
+                self.assertTrue(wait_for(lambda: frame_number(text_of(self.view)) >= following),
                                 "the noise goes on under the open box")
                 self.assertTrue(wait_for(lambda: active_window() == box), "the box is on top")
 
