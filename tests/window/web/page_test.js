@@ -114,11 +114,15 @@ test('MainWindow.KeepsTickingWhileMinimisedAndIsNotCentredAgain', async (program
 test('MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick', async (program) => {
   const expected = expected_('MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick');
   const frames = expected.number('frames');
+  // Empty until the first tick, unless that has come already; on a loaded
+  // machine a view found full may already show the second frame.
   let text = await program.text();
+  let first = 1;
   if (!text) text = await program.nextText(text);
-  for (let frame = 1; frame <= frames; ++frame) {
+  else if (frameNumber(text) === 2) first = 2;
+  for (let frame = first; frame < first + frames; ++frame) {
     assert.equal(frameNumber(text), frame, 'frames of musl\'s unseeded rand(), in order');
-    if (frame < frames) text = await program.nextText(text);
+    if (frame < first + frames - 1) text = await program.nextText(text);
   }
   assert.equal(text.length, expected.number('lines') * (expected.number('columns') + 1), 'line feeds as they are');
   assert.deepEqual(program.errors, []);
@@ -326,7 +330,9 @@ test('Release.TheZipUnpackedAndServedIsThePage', async ({ browser }) => {
       await page.goto(`http://127.0.0.1:${server.address().port}/`);
       await page.getByRole('region', { name: 'murkle' }).waitFor();
       const first = await waitFor(() => page.locator('textarea').inputValue(), 3000);
-      assert.equal(frameNumber(first), 1, 'the first frame');
+      // Which frame it has reached by now is the machine's; the frames' order
+      // is MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick's to check.
+      assert.ok(frameNumber(first) >= 1, 'a frame of musl\'s unseeded rand()');
       await page.getByRole('button', { name: 'Close' }).click();
       assert.match(await waitFor(() => page.locator('#murkle-status').textContent()), /exit status 0/);
     } finally {

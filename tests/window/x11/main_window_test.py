@@ -82,7 +82,7 @@ class MainWindow(ProgramTest):
             first = 2
         for frame in range(first, first + frames):
             self.assertEqual(frame_number(text), frame)
-            if frame < frames:
+            if frame < first + frames - 1:
                 text = self.next_text(text)
         length = expected.number("lines") * (expected.number("columns") + 1)
         self.assertEqual(len(text), length, "line feeds as they are: no CR")
