@@ -132,10 +132,12 @@ test('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway', async (program
   const typing = expected_('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway').text('typed');
   let text = '';
   for (let attempt = 0; attempt < 5; ++attempt) {
-    // Right after a tick, so that the typing lands well before the next.
+    // Right after a tick, so that the typing lands well before the next
+    // (after a try a tick cut short, the one that sweeps its typing).
     text = await program.nextText(text);
+    for (let more = 0; frameNumber(text) === 0 && more < 3; ++more) text = await program.nextText(text);
     const frame = frameNumber(text);
-    assert.ok(frame > 0, 'not a frame of the sequence');
+    assert.ok(frame > 0, 'no frame of the sequence came');
     await program.page.keyboard.type(typing);
     await program.page.keyboard.press('Enter');
     const typed = typing + '\n' + text;  // the caret starts at the top left

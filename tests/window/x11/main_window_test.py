@@ -92,10 +92,13 @@ class MainWindow(ProgramTest):
         typing = self.expected().text("typed")
         text = ""
         for _ in range(5):
-            # Right after a tick, so that the typing lands well before the next.
-            text = self.next_text(text)
+            # Right after a tick, so that the typing lands well before the next
+            # (after a try a tick cut short, the one that sweeps its typing).
+            previous = text
+            text = wait_for(lambda: (lambda t: t if t != previous and frame_number(t) else None)(text_of(self.view)),
+                            3.0) or ""
             frame = frame_number(text)
-            self.assertGreater(frame, 0, "not a frame of the sequence")
+            self.assertGreater(frame, 0, "no frame of the sequence came")
             type_text(typing)
             press("Tab", "Return")
             typed = typing + "\n" + text  # Enter starts a line; Tab is not typed
