@@ -22,8 +22,10 @@ class OtherPrograms(ProgramTest):
             with self.subTest(case=case):
                 program = self.start_with_boxes(fault, boxes)
                 run("xdotool", "windowclose", str(self.window))
-                self.assertEqual(program.wait_for_exit(), 0)
-                self.assertEqual(program.process.stderr.read().decode(), "", "quietly")
+                status = program.wait_for_exit()
+                said = program.process.stderr.read().decode()
+                self.assertEqual(status, 0, f"what it said: {said!r}")
+                self.assertEqual(said, "", "quietly")
 
     def test_ABoxDestroyedByAnotherProgramIsAsOneDismissed(self):
         program = self.start_with_boxes("text-once", 1)
