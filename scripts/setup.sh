@@ -33,16 +33,17 @@ packages=(
     # its window tests: a window manager, a session bus of their own, the
     # accessibility bus and Debian's Python bindings to probe with, X tools
     # (xrdb sets the density, wmctrl asks the window manager to close)
-    openbox dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-xlib x11-xserver-utils wmctrl
+    openbox dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 python3-xlib x11-xserver-utils wmctrl
     # ... also on Wayland (weston), under a window manager that maximises a
     # fixed window (fluxbox), with GTK's own measure of a title and fonts
     # pinned to DejaVu alone
     weston fluxbox gir1.2-gtk-3.0 fonts-dejavu-core
     # its Debian package: dpkg-shlibdeps and file (CPack runs both), and the
     # package's checks: lintian, the desktop entry's and AppStream's
-    # validators, man for the manual page, debootstrap for the clean Debian 12
+    # validators, man (with groff, which formats the page) for the manual
+    # page, debootstrap for the clean Debian 12
     # it is installed into
-    dpkg-dev file lintian desktop-file-utils appstream man-db debootstrap
+    dpkg-dev file lintian desktop-file-utils appstream man-db groff-base debootstrap
     # the same under AddressSanitizer and UndefinedBehaviorSanitizer: clang,
     # whose runtime writes every sanitiser's report where it is told
     clang-14 libclang-rt-14-dev

@@ -8,7 +8,7 @@
 # The Wine window tests run in lanes: each lane is a Wine session of its own
 # (its own virtual display, server, desktop and prefix), and ctest hands a
 # lane to one test at a time through its resource allocation (the resource
-# spec file written below, the tests' RESOURCE_GROUPS). MURKLE_WINE_LANES
+# resource file written below, the tests' RESOURCE_GROUPS). MURKLE_WINE_LANES
 # sets how many; by default 8, fewer where the memory available would not
 # hold them (see lane_count).
 set -euo pipefail
