@@ -314,6 +314,235 @@ test('Page.WithoutWebAssemblyOrItsFileSaysWhy', async ({ browser, url }) => {
   }
 }, { bare: true });
 
+// ---- the page where a site serves it
+
+// The policy README.txt tells a site to allow, as the zip's README says it.
+function readmePolicy() {
+  const fs = require('fs');
+  const path = require('path');
+  const readme = fs.readFileSync(path.join(process.env.MURKLE_PAGE_DIR, 'release-files', 'README.txt'), 'utf8');
+  const line = readme.split('\n').find((text) => /^\s*Content-Security-Policy: /.test(text));
+  assert.ok(line, 'README.txt gives the policy a site must allow');
+  return line.replace(/^\s*Content-Security-Policy: /, '').trim();
+}
+
+// A page in a browser of the test's, served with `headers`; `refused` gathers
+// what the page's Content-Security-Policy refused.
+async function servedWith(browser, headers, file = 'index.html') {
+  const server = await serve(process.env.MURKLE_PAGE_DIR, headers);
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    window.murkleRefused = [];
+    document.addEventListener('securitypolicyviolation', (event) => {
+      window.murkleRefused.push(`${event.effectiveDirective} ${event.blockedURI}`);
+    });
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/${file}`);
+  return {
+    page, errors,
+    refused: () => page.evaluate(() => window.murkleRefused),
+    close: async () => {
+      await context.close();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+test('Page.AStrictContentSecurityPolicyServesIt', async ({ browser }) => {
+  // The strictest a site may be, as README.txt gives it, and what such
+  // sites commonly send: no inline code, no eval.
+  for (const policy of [readmePolicy(), "script-src 'self' 'wasm-unsafe-eval'; style-src 'self'"]) {
+    const served = await servedWith(browser, { 'Content-Security-Policy': policy });
+    try {
+      const { page } = served;
+      await page.getByRole('region', { name: 'murkle' }).waitFor({ timeout: 5000 });
+      const view = page.locator('textarea');
+      const first = await waitFor(() => view.inputValue(), 3000);
+      assert.ok(frameNumber(first) >= 1, `${policy}: the frames come`);
+      const box = await view.boundingBox();
+      assert.deepEqual([box.width, box.height], [320, 240], `${policy}: laid out by its style sheet`);
+      await page.getByRole('button', { name: 'Close' }).click();
+      assert.match(await waitFor(() => page.locator('#murkle-status').textContent()), /exit status 0/);
+      assert.deepEqual(await served.refused(), [], `${policy}: nothing refused`);
+      assert.deepEqual(served.errors, []);
+    } finally {
+      await served.close();
+    }
+  }
+}, { bare: true });
+
+test('Page.APolicyThatRefusesWhatItNeedsIsNamed', async ({ browser }) => {
+  // policy: what the page says then.
+  const cases = new Map([
+    ["script-src 'self'", /could not be started.*WebAssembly.*'wasm-unsafe-eval'/],
+    ["script-src 'self' 'wasm-unsafe-eval'; style-src 'none'", /could not be started.*murkle-page\.css.*style-src 'self'/],
+    ["script-src 'self' 'wasm-unsafe-eval'; connect-src 'none'", /could not be started.*murkle\.wasm.*connect-src/],
+    ["script-src 'none'", /did not start.*murkle-loader\.js.*did not run.*script-src 'self' 'wasm-unsafe-eval'/],
+  ]);
+  for (const [policy, says] of cases) {
+    const served = await servedWith(browser, { 'Content-Security-Policy': policy });
+    try {
+      const said = await waitFor(async () => {
+        const text = await served.page.locator('body').innerText();
+        return says.test(text) ? text : null;
+      }, 5000);
+      assert.ok(said, `${policy}: ${await served.page.locator('body').innerText()}`);
+      assert.equal(await served.page.getByRole('region', { name: 'murkle' }).count(), 0);
+    } finally {
+      await served.close();
+    }
+  }
+}, { bare: true });
+
+test('Page.OpenedAsAFileSaysHowToServeIt', async ({ browser }) => {
+  const path = require('path');
+  const page = await browser.newPage();
+  await page.goto('file://' + path.join(process.env.MURKLE_PAGE_DIR, 'index.html'));
+  const said = await waitFor(() => page.locator('#murkle-status').textContent());
+  assert.match(said, /over HTTP/);
+  assert.match(said, /python3 -m http\.server --bind 127\.0\.0\.1 8000.*http:\/\/127\.0\.0\.1:8000\//);
+  assert.equal(await page.getByRole('alert').count(), 1, 'said as an alert');
+}, { bare: true });
+
+test('Page.InAnotherSitesFrameItTakesTheFocusOnlyWhenClicked', async ({ browser, url }) => {
+  // The host on one origin, murkle on another (another port), both served
+  // (a page Playwright makes up counts as public, and may not frame a local one).
+  const fs = require('fs');
+  const path = require('path');
+  const folder = fs.mkdtempSync(path.join(require('os').tmpdir(), 'murkle-host-'));
+  fs.writeFileSync(path.join(folder, 'host.html'), '<!DOCTYPE html><meta charset="utf-8"><input id="typed" autofocus>' +
+                   `<iframe src="${url('index.html')}" width="600" height="400"></iframe>`);
+  const host = await serve(folder);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${host.address().port}/host.html`);
+    const frame = page.frameLocator('iframe');
+    await frame.getByRole('region', { name: 'murkle' }).waitFor();
+    // Past its start and a tick or two, when the program gives its view the focus.
+    await frame.locator('textarea').evaluate((view) => new Promise((resolve) => {
+      const seen = view.value;
+      const wait = () => (view.value && view.value !== seen ? resolve() : setTimeout(wait, 20));
+      wait();
+    }));
+    await page.keyboard.type('host');
+    assert.equal(await page.locator('#typed').inputValue(), 'host', 'the host page keeps its typing');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typed');
+
+    // Clicked (its caption), the frame is the user's: the view has the focus.
+    await frame.locator('.murkle-caption').click();
+    assert.ok(await waitFor(() => frame.locator('textarea').evaluate((view) => document.activeElement === view)),
+              'the view has the focus once the frame is clicked');
+    await page.keyboard.type('x');
+    assert.equal(await page.locator('#typed').inputValue(), 'host');
+  } finally {
+    await new Promise((resolve) => host.close(resolve));
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}, { bare: true });
+
+test('Page.AWindowDraggedOrLeftOutsideKeepsItsCaptionInReach', async (program) => {
+  const { page } = program;
+  const region = page.getByRole('region', { name: 'murkle' });
+  // A point of the caption (not its buttons) the user can press, at least
+  // 48 pixels of it across, and the whole caption bar down, or null.
+  const grip = () => page.evaluate(() => {
+    const caption = document.querySelector('.murkle-caption').getBoundingClientRect();
+    const bar = document.querySelector('.murkle-caption-bar').getBoundingClientRect();
+    const left = Math.max(caption.left, 0), right = Math.min(caption.right, innerWidth);
+    if (right - left < 48 || bar.top < 0 || bar.bottom > innerHeight) return null;
+    const x = (left + right) / 2, y = (bar.top + bar.bottom) / 2;
+    return document.elementFromPoint(x, y).closest('.murkle-caption') ? { x, y } : null;
+  });
+  const drag = async (from, to) => {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 4 });
+    await page.mouse.up();
+  };
+  // Let go far outside the page, each way.
+  for (const to of [{ x: 5000, y: 5000 }, { x: -5000, y: -5000 }, { x: 5000, y: -5000 }, { x: -5000, y: 5000 }]) {
+    const at = await grip();
+    assert.ok(at, 'in reach before');
+    await drag(at, to);
+    const left = await grip();
+    assert.ok(left, `dragged to ${to.x},${to.y}: part of the caption in reach`);
+    // And it can be dragged back by it.
+    await drag(left, { x: 300, y: 200 });
+    const back = await region.boundingBox();
+    assert.ok(back.x > 0 && back.y > 0 && back.x + back.width < 1024 && back.y + back.height < 768,
+              `dragged back whole from ${to.x},${to.y}`);
+  }
+  // Put near the bottom right corner, then the browser's window shrinks.
+  const at = await grip();
+  await drag(at, { x: at.x + 1024 - 200, y: 768 - 40 });
+  for (const viewport of [{ width: 500, height: 300 }, { width: 200, height: 120 }]) {
+    await page.setViewportSize(viewport);
+    assert.ok(await waitFor(grip), `in reach in ${viewport.width}x${viewport.height}`);
+  }
+});
+
+test('Page.AfterTheProgramEndsThePageOffersToStartItAgain', async (program) => {
+  await program.nextText(await program.text());
+  await program.page.getByRole('button', { name: 'Close' }).click();
+  const again = program.page.getByRole('button', { name: 'Start murkle again' });
+  await again.waitFor();
+  assert.match(await program.status(), /ended.*exit status 0\b/);
+  // The window and its focus are gone: the way on has it, for the keyboard.
+  assert.equal(await again.evaluate((button) => document.activeElement === button), true);
+  await program.page.keyboard.press('Enter');
+  await program.page.getByRole('region', { name: 'murkle' }).waitFor();
+  // A fresh run: the generator's frames from the first.
+  assert.equal(frameNumber(await program.nextText('')), 1);
+  assert.equal(await program.status(), '');
+});
+
+test('Page.TheViewIsNamedAndShowsItsFocusAsTheButtonsDo', async (program) => {
+  const { page } = program;
+  const tree = await accessibilityTree(page);
+  const textbox = tree.find((node) => node.role === 'textbox' && !node.ignored);
+  assert.equal(textbox.name, 'murkle', 'named by its window\'s caption');
+  const outline = (locator) => locator.evaluate((element) => {
+    const style = getComputedStyle(element);
+    return `${style.outlineStyle} ${style.outlineWidth}`;
+  });
+  // A caption button reached by the keyboard shows its focus so.
+  await page.keyboard.press('Shift+Tab');
+  const close = page.getByRole('button', { name: 'Close' });
+  assert.equal(await close.evaluate((button) => document.activeElement === button), true);
+  const shown = await outline(close);
+  assert.notEqual(shown.split(' ')[0], 'none');
+  assert.match(await outline(program.view()), /^none /, 'the view without the focus: none');
+  await page.keyboard.press('Tab');
+  assert.equal(await program.view().evaluate((view) => document.activeElement === view), true);
+  assert.equal(await outline(program.view()), shown, 'the view with the focus: as the button');
+  // Seen: its edge all in the text's colour, which stands out from its background.
+  const colours = await program.view().evaluate((view) => {
+    const style = getComputedStyle(view);
+    return [style.outlineColor, style.color];
+  });
+  assert.equal(colours[0], colours[1]);
+  const shot = await program.view().screenshot();
+  const edge = await page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const context = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height })
+      .getContext('2d');
+    context.drawImage(image, 0, 0);
+    const { width, height } = image;
+    const pixels = context.getImageData(0, 0, width, height).data;
+    const at = (x, y) => Array.from(pixels.slice((y * width + x) * 4, (y * width + x) * 4 + 3)).join(',');
+    const seen = new Set();
+    for (let x = 0; x < width; ++x) seen.add(at(x, 0)).add(at(x, height - 1));
+    for (let y = 0; y < height; ++y) seen.add(at(0, y)).add(at(width - 1, y));
+    return [...seen];
+  }, shot.toString('base64'));
+  assert.deepEqual(edge, [colours[1].replace(/^rgb\(|\)$/g, '').replace(/ /g, '')], 'the edge in the text colour');
+});
+
 // ---- the release
 
 test('Release.TheZipUnpackedAndServedIsThePage', async ({ browser }) => {
@@ -324,7 +553,8 @@ test('Release.TheZipUnpackedAndServedIsThePage', async ({ browser }) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'murkle-web-zip-'));
   try {
     execFileSync('unzip', ['-q', process.env.MURKLE_ZIP, '-d', folder]);
-    assert.deepEqual(fs.readdirSync(folder).sort(), ['LICENSE', 'README.txt', 'index.html', 'murkle.js', 'murkle.wasm']);
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['LICENSE', 'README.txt', 'index.html', 'murkle-loader.js', 'murkle-page.css',
+                                                  'murkle.js', 'murkle.wasm']);
     assert.match(fs.readFileSync(path.join(folder, 'README.txt'), 'utf8'), /python3 -m http\.server/);
     const server = await serve(folder);
     try {
@@ -459,6 +689,51 @@ test('Failure.BoxesStackOnlyUpToABoundAndTheProgramLivesOn', async (program) => 
   assert.ok(await waitFor(async () => (await program.boxes()).length === bound - 1));
   await program.page.clock.runFor(500);
   assert.ok(await waitFor(async () => (await program.boxes()).length === bound), 'the next failure is shown again');
+  assert.equal(await program.status(), '', 'still running');
+  assert.deepEqual(program.errors, []);
+}, { file: faultsPage('text-always'), clock: true });
+
+test('Failure.ABoxAnswersItsKeysOneBoxAtATimeWhateverIsClicked', async (program) => {
+  const { page } = program;
+  // Four boxes, opened by ticks alone, with no gesture of the user's (the
+  // page's clock stopped: no tick comes but those the test runs).
+  await page.getByRole('region', { name: 'murkle' }).waitFor();
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+  for (let tick = 0; tick < 8 && (await program.boxes()).length < 4; ++tick) {
+    const before = (await program.boxes()).length;
+    await page.clock.runFor(500);
+    await waitFor(async () => (await program.boxes()).length > before, 1000);
+  }
+  assert.ok(await waitFor(async () => (await program.boxes()).length === 4), 'four boxes');
+  const okHasTheFocus = () => page.evaluate(() => {
+    const boxes = document.querySelectorAll('dialog[open]');
+    return document.activeElement === boxes[boxes.length - 1].querySelector('button');
+  });
+  assert.equal(await okHasTheFocus(), true, 'the newest box\'s OK has the focus');
+  // Each: somewhere clicked, then a key that answers one box, the newest.
+  const clicks = [
+    ['outside the boxes', async () => page.mouse.click(4, 4)],
+    ['on the newest box\'s message', async () => {
+      const message = page.locator('dialog[open] .murkle-box-message').last();
+      await message.click();
+    }],
+    ['on its caption', async () => page.locator('dialog[open] .murkle-caption').last().click()],
+  ];
+  const keys = ['Enter', 'Space', 'Escape'];
+  for (let i = 0; i < keys.length; ++i) {
+    const [where, click] = clicks[i];
+    const before = await page.evaluate(() => document.querySelectorAll('dialog[open]').length);
+    await click();
+    assert.equal(await okHasTheFocus(), true, `clicked ${where}: OK keeps the focus`);
+    await page.keyboard.press(keys[i]);
+    await waitFor(async () => (await program.boxes()).length !== before, 1000, 10);
+    // Time for any other box to close as well, if it would.
+    await page.waitForTimeout(200);
+    assert.equal((await program.boxes()).length, before - 1, `clicked ${where}, ${keys[i]} closes one box`);
+    assert.equal(await okHasTheFocus(), true, 'the next box\'s OK has the focus');
+  }
+  await page.keyboard.press('Escape');
+  assert.ok(await waitFor(async () => (await program.boxes()).length === 0));
   assert.equal(await program.status(), '', 'still running');
   assert.deepEqual(program.errors, []);
 }, { file: faultsPage('text-always'), clock: true });
