@@ -263,6 +263,62 @@ test('Display.TheViewIsRescaledToTheDisplaysDensityButNotTheClientArea', async (
                    'drawn at the screen\'s density');
 }, { density: 1.5 });
 
+// A fontconfig file that shows the browser these font files alone, with the
+// system's usual rules (aliases, substitutions); its folder is to be removed.
+function fontsOnly(files) {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'murkle-fonts-'));
+  fs.mkdirSync(path.join(folder, 'fonts'));
+  for (const file of files) fs.symlinkSync(file, path.join(folder, 'fonts', path.basename(file)));
+  fs.writeFileSync(path.join(folder, 'fonts.conf'), '<?xml version="1.0"?>\n' +
+    '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n' +
+    `<fontconfig><dir>${folder}/fonts</dir><cachedir>${folder}/cache</cachedir>` +
+    '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>\n');
+  return folder;
+}
+
+test('Display.WithoutTheDesignedFacesTheViewKeepsItsSizeAndLines', async ({ url }) => {
+  const fs = require('fs');
+  const path = require('path');
+  const dejavu = '/usr/share/fonts/truetype/dejavu';
+  const inconsolata = '/usr/share/fonts/truetype/inconsolata/Inconsolata.otf';
+  const onlyDejaVu = fs.readdirSync(dejavu).map((file) => path.join(dejavu, file));
+  // Neither the form's face (ＭＳ Ｐゴシック) nor a Japanese stand-in for
+  // it: measured by its design, the form keeps its proportions, and the view
+  // 19 pixels and 12 lines. The glyphs a line shows whole are the face's
+  // own: 320 pixels over 19 times its advance per em (DejaVu Sans Mono
+  // 1233/2048, Inconsolata 500/1000), 32 at most.
+  const cases = [
+    { name: 'only DejaVu', files: onlyDejaVu, glyphs: 27 },
+    { name: 'Inconsolata and DejaVu', files: [...onlyDejaVu, inconsolata], glyphs: 32 },
+  ];
+  for (const { name, files, glyphs } of cases) {
+    const folder = fontsOnly(files);
+    const browser = await launch({ env: { ...process.env, FONTCONFIG_FILE: path.join(folder, 'fonts.conf') } });
+    try {
+      const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+      await page.goto(url('index.html'));
+      await page.getByRole('region', { name: 'murkle' }).waitFor();
+      const view = await page.locator('textarea').evaluate((element) => {
+        const style = getComputedStyle(element);
+        const context = document.createElement('canvas').getContext('2d');
+        context.font = style.font;
+        return { size: style.fontSize, lineHeight: parseFloat(style.lineHeight), width: element.clientWidth,
+                 height: element.clientHeight, advance: context.measureText('O').width };
+      });
+      assert.equal(view.size, '19px', `${name}: the view's type`);
+      assert.deepEqual([view.width, view.height], [320, 240], `${name}: the client area`);
+      assert.equal(Math.floor(view.height / view.lineHeight), 12, `${name}: whole lines`);
+      assert.equal(Math.min(32, Math.floor(view.width / view.advance)), glyphs, `${name}: glyphs of a line shown whole`);
+    } finally {
+      await browser.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  }
+}, { bare: true });
+
 test('MainWindow.TheCloseButtonEndsTheProgramWithZero', async (program) => {
   // Also the row of closing the window from outside: a page's window has
   // only its close button.
