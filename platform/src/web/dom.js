@@ -21,6 +21,7 @@ mergeInto(LibraryManager.library, {
     waiting: null,  // the sleeping program's wake-up call
     nextId: 1,
     pendingFocus: null,  // what takes the focus once the page may give it
+    waitingBoxes: [],    // boxes shown before the page may take the focus, oldest first
     // How much of a window's caption, across, stays on the page whatever
     // happens to the window or the page, for the user to drag it back by.
     REACH: 48,
@@ -41,6 +42,26 @@ mergeInto(LibraryManager.library, {
       // the frame (a click, a Tab): then what the program asked for has it,
       // unless the click has given it to something else.
       var claim = function() {
+        // Boxes first: modal now, the newest has the focus, also once the
+        // click that brought the user here has put it where it fell.
+        var shown = murklePage.waitingBoxes.splice(0).filter(function(box) {
+          return box.open;
+        });
+        shown.forEach(function(box) {
+          box.murkleReshown = (box.murkleReshown || 0) + 1;
+          box.close();
+          box.classList.remove('murkle-box-waiting');
+          box.showModal();
+        });
+        murklePage.desktop().inert = false;
+        if (shown.length) {
+          var newest = shown[shown.length - 1];
+          setTimeout(function() {
+            if (newest.open && (!document.activeElement || document.activeElement === document.body)) {
+              newest.murkleOk.focus();
+            }
+          }, 0);
+        }
         var element = murklePage.pendingFocus;
         murklePage.pendingFocus = null;
         if (element && element.isConnected && (!document.activeElement || document.activeElement === document.body)) {
@@ -49,7 +70,7 @@ mergeInto(LibraryManager.library, {
       };
       window.addEventListener('focus', claim);
       document.addEventListener('pointerdown', function() {
-        if (murklePage.pendingFocus) setTimeout(claim, 0);
+        if (murklePage.pendingFocus || murklePage.waitingBoxes.length) setTimeout(claim, 0);
       }, true);
       // Started by the page once it is ready; the status goes to exit(), so
       // that the program's static objects are destroyed (its window removed)
@@ -113,8 +134,12 @@ mergeInto(LibraryManager.library, {
     // The program gives `element` the focus: at once where the page has it
     // to give, in the top document or a frame the user is in; otherwise once
     // the user comes to the frame, not taken from the page around it.
+    mayFocus: function() {
+      return window.top === window.self || document.hasFocus();
+    },
+
     focus: function(element) {
-      if (window.top === window.self || document.hasFocus()) {
+      if (murklePage.mayFocus()) {
         murklePage.pendingFocus = null;
         element.focus();
       } else {
@@ -465,12 +490,27 @@ mergeInto(LibraryManager.library, {
     box.setAttribute('aria-describedby', message.id);
     // Escape closes the box too, and means OK: the box has no other answer.
     box.addEventListener('close', function() {
+      // Closed to be shown modally (claim in start): the box is still up.
+      if (box.murkleReshown) {
+        --box.murkleReshown;
+        return;
+      }
       // A box the program has taken away itself closes later: not a dismissal.
       if (murklePage.elements[id] === box) murklePage.post(murklePage.BOX_CLOSED, id);
     });
     document.body.appendChild(box);
-    box.showModal();
-    murklePage.focus(ok);
+    if (murklePage.mayFocus()) {
+      box.showModal();
+      ok.focus();
+    } else {
+      // Shown modally, a box takes the focus: in a frame the user is not in,
+      // it waits open over the windows, which it keeps out of reach as a
+      // modal box does, until the user comes to the frame.
+      box.classList.add('murkle-box-waiting');
+      box.setAttribute('open', '');
+      murklePage.desktop().inert = true;
+      murklePage.waitingBoxes.push(box);
+    }
     return id;
   },
 
@@ -479,6 +519,12 @@ mergeInto(LibraryManager.library, {
     var box = murklePage.elements[id];
     if (!box) return;
     delete murklePage.elements[id];
+    var waiting = murklePage.waitingBoxes;
+    if (waiting.indexOf(box) >= 0) {
+      waiting.splice(waiting.indexOf(box), 1);
+      if (!waiting.length) murklePage.desktop().inert = false;
+    }
+    box.classList.remove('murkle-box-waiting');
     if (box.open) box.close();
     box.remove();
   },

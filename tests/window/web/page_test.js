@@ -469,30 +469,53 @@ test('Page.InAnotherSitesFrameItTakesTheFocusOnlyWhenClicked', async ({ browser,
   const fs = require('fs');
   const path = require('path');
   const folder = fs.mkdtempSync(path.join(require('os').tmpdir(), 'murkle-host-'));
-  fs.writeFileSync(path.join(folder, 'host.html'), '<!DOCTYPE html><meta charset="utf-8"><input id="typed" autofocus>' +
-                   `<iframe src="${url('index.html')}" width="600" height="400"></iframe>`);
   const host = await serve(folder);
+  // What the framed page does as it starts, unasked: gives its view the
+  // focus, or opens an error box (a failing tick).
+  const cases = [
+    { file: 'index.html', box: false },
+    { file: faultsPage('text-once'), box: true },
+  ];
   try {
-    const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${host.address().port}/host.html`);
-    const frame = page.frameLocator('iframe');
-    await frame.getByRole('region', { name: 'murkle' }).waitFor();
-    // Past its start and a tick or two, when the program gives its view the focus.
-    await frame.locator('textarea').evaluate((view) => new Promise((resolve) => {
-      const seen = view.value;
-      const wait = () => (view.value && view.value !== seen ? resolve() : setTimeout(wait, 20));
-      wait();
-    }));
-    await page.keyboard.type('host');
-    assert.equal(await page.locator('#typed').inputValue(), 'host', 'the host page keeps its typing');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'typed');
+    for (const { file, box } of cases) {
+      fs.writeFileSync(path.join(folder, 'host.html'), '<!DOCTYPE html><meta charset="utf-8">' +
+                       `<input id="typed" autofocus><iframe src="${url(file)}" width="600" height="400"></iframe>`);
+      const page = await browser.newPage();
+      await page.goto(`http://127.0.0.1:${host.address().port}/host.html`);
+      const frame = page.frameLocator('iframe');
+      await frame.getByRole('region', { name: 'murkle' }).waitFor();
+      // Past its start and a tick or two, or its box.
+      await frame.locator('textarea').evaluate((view, box) => new Promise((resolve) => {
+        const seen = view.value;
+        const wait = () => (box ? document.querySelector('dialog[open]') : view.value && view.value !== seen)
+          ? resolve() : setTimeout(wait, 20);
+        wait();
+      }), box);
+      await page.keyboard.type('host');
+      assert.equal(await page.locator('#typed').inputValue(), 'host', `${file}: the host page keeps its typing`);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'typed');
 
-    // Clicked (its caption), the frame is the user's: the view has the focus.
-    await frame.locator('.murkle-caption').click();
-    assert.ok(await waitFor(() => frame.locator('textarea').evaluate((view) => document.activeElement === view)),
-              'the view has the focus once the frame is clicked');
-    await page.keyboard.type('x');
-    assert.equal(await page.locator('#typed').inputValue(), 'host');
+      if (!box) {
+        // Clicked (its caption), the frame is the user's: the view has the focus.
+        await frame.locator('.murkle-caption').click();
+        assert.ok(await waitFor(() => frame.locator('textarea').evaluate((view) => document.activeElement === view)),
+                  'the view has the focus once the frame is clicked');
+      } else {
+        // The box keeps the window out of reach meanwhile, as a modal box does.
+        await frame.locator('button.murkle-close').click({ force: true });
+        await page.waitForTimeout(300);
+        assert.equal(await frame.getByRole('region', { name: 'murkle' }).count(), 1, 'the window is not closed');
+        // Clicked, the box is modal, its OK has the focus, and Enter answers it.
+        await frame.locator('dialog[open] .murkle-box-message').click();
+        assert.ok(await waitFor(() => frame.locator('dialog[open]').evaluate((dialog) =>
+          dialog.matches(':modal') && document.activeElement === dialog.querySelector('button'))), 'modal, OK focused');
+        await page.keyboard.press('Enter');
+        assert.ok(await waitFor(async () => (await frame.locator('dialog[open]').count()) === 0), 'answered');
+      }
+      await page.keyboard.type('x');
+      assert.equal(await page.locator('#typed').inputValue(), 'host', `${file}: the typing goes to the frame now`);
+      await page.close();
+    }
   } finally {
     await new Promise((resolve) => host.close(resolve));
     fs.rmSync(folder, { recursive: true, force: true });
@@ -754,7 +777,7 @@ test('Failure.ABoxAnswersItsKeysOneBoxAtATimeWhateverIsClicked', async (program)
   // Four boxes, opened by ticks alone, with no gesture of the user's (the
   // page's clock stopped: no tick comes but those the test runs).
   await page.getByRole('region', { name: 'murkle' }).waitFor();
-  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 500));
   for (let tick = 0; tick < 8 && (await program.boxes()).length < 4; ++tick) {
     const before = (await program.boxes()).length;
     await page.clock.runFor(500);
