@@ -159,7 +159,7 @@ mergeInto(LibraryManager.library, {
       if (event.key === 'Escape' || (!onOk && (event.key === 'Enter' || event.key === ' '))) {
         event.preventDefault();
         event.stopPropagation();
-        if (!event.repeat) newest.close();
+        newest.close();
       }
     },
 
