@@ -58,8 +58,9 @@
     if (!refused.length) return '';
     var event = refused[0];
     return ' This site\'s Content-Security-Policy refused ' + refusedThing(event) + ' (' +
-      event.effectiveDirective + '): to serve murkle, a site must allow the page\'s own scripts and ' +
-      'WebAssembly (script-src \'self\' \'wasm-unsafe-eval\') and its own style sheet (style-src \'self\').';
+      event.effectiveDirective + '): to serve murkle, a site must allow its own scripts and WebAssembly ' +
+      '(script-src \'self\' \'wasm-unsafe-eval\'), its style sheet (style-src \'self\') and fetching its ' +
+      'program (connect-src \'self\'); see README.txt.';
   }
 
   // Says why the program could not start: `what` failed, for `reason`;

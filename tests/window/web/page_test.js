@@ -311,7 +311,8 @@ test('Display.WithoutTheDesignedFacesTheViewKeepsItsSizeAndLines', async ({ url 
       assert.equal(view.size, '19px', `${name}: the view's type`);
       assert.deepEqual([view.width, view.height], [320, 240], `${name}: the client area`);
       assert.equal(Math.floor(view.height / view.lineHeight), 12, `${name}: whole lines`);
-      assert.equal(Math.min(32, Math.floor(view.width / view.advance)), glyphs, `${name}: glyphs of a line shown whole`);
+      assert.equal(Math.min(32, Math.floor(view.width / view.advance)), glyphs,
+                   `${name}: glyphs of a line shown whole`);
     } finally {
       await browser.close();
       fs.rmSync(folder, { recursive: true, force: true });
@@ -356,15 +357,23 @@ test('Page.WithoutWebAssemblyOrItsFileSaysWhy', async ({ browser, url }) => {
   assert.match(said, /needs WebAssembly/);
   assert.equal(await page.getByRole('alert').count(), 1, 'said as an alert');
   await context.close();
-  // The .wasm missing, and one that is not WebAssembly.
-  const answers = [{ status: 404, body: '' }, { status: 200, body: 'not a program', contentType: 'application/wasm' }];
-  for (const answer of answers) {
+  // The .wasm missing, and one that is not WebAssembly; the style sheet
+  // missing, and sent as what it is not (which the browser does not apply).
+  const answers = [
+    { file: 'murkle.wasm', status: 404, body: '' },
+    { file: 'murkle.wasm', status: 200, body: 'not a program', contentType: 'application/wasm' },
+    { file: 'murkle-page.css', status: 404, body: '' },
+    { file: 'murkle-page.css', status: 200, body: ':root { --murkle-page: 1; }',
+      contentType: 'application/octet-stream' },
+  ];
+  for (const { file, ...answer } of answers) {
     context = await browser.newContext();
-    await context.route('**/murkle.wasm', (route) => route.fulfill(answer));
+    await context.route(`**/${file}`, (route) => route.fulfill(answer));
     page = await context.newPage();
     await page.goto(url('index.html'));
     said = await waitFor(() => page.locator('#murkle-status').textContent());
-    assert.match(said, /could not be started.*murkle\.wasm/, `${answer.status}: ${said}`);
+    assert.match(said, new RegExp(`could not be started.*${file.replace('.', '\\.')}`),
+                 `${file} ${answer.status}: ${said}`);
     assert.equal(await page.getByRole('region', { name: 'murkle' }).count(), 0);
     await context.close();
   }
@@ -434,7 +443,8 @@ test('Page.APolicyThatRefusesWhatItNeedsIsNamed', async ({ browser }) => {
   // policy: what the page says then.
   const cases = new Map([
     ["script-src 'self'", /could not be started.*WebAssembly.*'wasm-unsafe-eval'/],
-    ["script-src 'self' 'wasm-unsafe-eval'; style-src 'none'", /could not be started.*murkle-page\.css.*style-src 'self'/],
+    ["script-src 'self' 'wasm-unsafe-eval'; style-src 'none'",
+      /could not be started.*murkle-page\.css.*style-src 'self'/],
     ["script-src 'self' 'wasm-unsafe-eval'; connect-src 'none'", /could not be started.*murkle\.wasm.*connect-src/],
     ["script-src 'none'", /did not start.*murkle-loader\.js.*did not run.*script-src 'self' 'wasm-unsafe-eval'/],
   ]);
@@ -632,8 +642,9 @@ test('Release.TheZipUnpackedAndServedIsThePage', async ({ browser }) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'murkle-web-zip-'));
   try {
     execFileSync('unzip', ['-q', process.env.MURKLE_ZIP, '-d', folder]);
-    assert.deepEqual(fs.readdirSync(folder).sort(), ['LICENSE', 'README.txt', 'index.html', 'murkle-loader.js', 'murkle-page.css',
-                                                  'murkle.js', 'murkle.wasm']);
+    assert.deepEqual(fs.readdirSync(folder).sort(),
+                     ['LICENSE', 'README.txt', 'index.html', 'murkle-loader.js', 'murkle-page.css', 'murkle.js',
+                      'murkle.wasm']);
     assert.match(fs.readFileSync(path.join(folder, 'README.txt'), 'utf8'), /python3 -m http\.server/);
     const server = await serve(folder);
     try {

@@ -20,8 +20,12 @@ async function main() {
     await page.screenshot({ path: file + '.part.png' });
     fs.renameSync(file + '.part.png', file);
     // What the page says, without the button it may offer after it.
-    const status = await page.locator('#murkle-status').evaluate((element) => (element.hidden ? '' :
-      Array.from(element.childNodes, (node) => (node.nodeType === Node.TEXT_NODE ? node.textContent : '')).join('').trim()));
+    const status = await page.locator('#murkle-status').evaluate((element) => {
+      if (element.hidden) return '';
+      const texts = Array.from(element.childNodes,
+                               (node) => (node.nodeType === Node.TEXT_NODE ? node.textContent : ''));
+      return texts.join('').trim();
+    });
     if (status) {
       console.log(`run: the page says: ${status}`);
       break;
