@@ -551,6 +551,10 @@ test('Page.AWindowDraggedOrLeftOutsideKeepsItsCaptionInReach', async (program) =
     await page.mouse.move(to.x, to.y, { steps: 4 });
     await page.mouse.up();
   };
+  // Centred, as it opens, in a viewport smaller than itself.
+  await page.setViewportSize({ width: 200, height: 120 });
+  assert.ok(await waitFor(grip), 'centred, in reach in 200x120');
+  await page.setViewportSize({ width: 1024, height: 768 });
   // Let go far outside the page, each way.
   for (const to of [{ x: 5000, y: 5000 }, { x: -5000, y: -5000 }, { x: 5000, y: -5000 }, { x: -5000, y: 5000 }]) {
     const at = await grip();
