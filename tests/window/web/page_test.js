@@ -832,6 +832,49 @@ test('Failure.ABoxAnswersItsKeysOneBoxAtATimeWhateverIsClicked', async (program)
   assert.deepEqual(program.errors, []);
 }, { file: faultsPage('text-always'), clock: true });
 
+test('Failure.OneEscapeClosesOneBoxOfThoseOpenedWithoutAGesture', async ({ browser, url }) => {
+  // Chromium closes at one request every modal dialog opened while the page
+  // has had no user's gesture. Playwright's evaluations count as gestures,
+  // so the page is watched through its console alone until the key.
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    const showModal = HTMLDialogElement.prototype.showModal;
+    HTMLDialogElement.prototype.showModal = function () {
+      console.log('murkle-test: opened');
+      return showModal.call(this);
+    };
+    document.addEventListener('close', () => console.log('murkle-test: closed'), true);
+  });
+  const page = await context.newPage();
+  const seen = { opened: 0, closed: 0 };
+  let changed = () => {};
+  page.on('console', (message) => {
+    const [, what] = /^murkle-test: (opened|closed)$/.exec(message.text()) || [];
+    if (what) ++seen[what];
+    changed();
+  });
+  const until = (condition) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`timed out: ${JSON.stringify(seen)}`)), 10000);
+    changed = () => {
+      if (!condition()) return;
+      clearTimeout(timer);
+      changed = () => {};
+      resolve();
+    };
+    changed();
+  });
+  await page.goto(url(faultsPage('text-always')));
+  await until(() => seen.opened >= 3);
+  for (let escapes = 1; escapes <= 2; ++escapes) {
+    await page.keyboard.press('Escape');
+    await until(() => seen.closed >= escapes);
+    // Time for any other box to close as well, if it would.
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    assert.equal(seen.closed, escapes, `${escapes} Escape, ${escapes} box closed`);
+  }
+  await context.close();
+}, { bare: true });
+
 test('Failure.AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick', async (program) => {
   const expected = expected_('Failure.AViewDestroyedUnderItsFormIsMadeAgainOnTheNextTick');
   // The test build removes the view just before the second tick; that tick
