@@ -131,13 +131,15 @@ mergeInto(LibraryManager.library, {
       form.style.top = Math.round(top) + 'px';
     },
 
-    // The program gives `element` the focus: at once where the page has it
-    // to give, in the top document or a frame the user is in; otherwise once
-    // the user comes to the frame, not taken from the page around it.
+    // Whether the page has the focus to give: it is the top document, or a
+    // frame the user is in.
     mayFocus: function() {
       return window.top === window.self || document.hasFocus();
     },
 
+    // The program gives `element` the focus: at once where the page may;
+    // otherwise once the user comes to the frame, not taken from the page
+    // around it.
     focus: function(element) {
       if (murklePage.mayFocus()) {
         murklePage.pendingFocus = null;
