@@ -142,12 +142,10 @@ void Frame(const Session& session, int top, int left, int width, int height, boo
     }
 }
 
-std::u32string Formatted(const char* format, const std::u32string& first, const std::u32string& second) {
+std::u32string Formatted(const char* format, const std::u32string& value) {
     std::u32string line = Decode(format);
-    for (const std::u32string* value : {&first, &second}) {
-        const std::size_t at = line.find(U"%s");
-        if (at != std::u32string::npos) line.replace(at, 2, *value);
-    }
+    const std::size_t at = line.find(U"%s");
+    if (at != std::u32string::npos) line.replace(at, 2, value);
     return line;
 }
 
@@ -263,7 +261,8 @@ BoxLayout LayoutOf(const Session& session, const ErrorBox& box) {
     return layout;
 }
 
-void DrawBox(const Session& session, const ErrorBox& box) {
+// Boxes stack in one place, newest on top; the top one says how many are open.
+void DrawBox(const Session& session, const ErrorBox& box, std::size_t open) {
     const BoxLayout layout = LayoutOf(session, box);
     const Style frame = StyleOf(theirs, theirs);
     Frame(session, layout.top, layout.left, layout.width, layout.height, true, frame);
@@ -274,6 +273,11 @@ void DrawBox(const Session& session, const ErrorBox& box) {
         PutText(session, layout.top + 3 + static_cast<int>(i), layout.left + 4, layout.lines[i], layout.width - 5, frame);
     const ButtonPlace ok{layout.top + layout.height - 2, layout.left + 1 + (layout.width - 2 - okWidth) / 2, okWidth};
     PutText(session, ok.row, ok.column, U"[ OK ]", ok.width, StyleOf(theirs, theirs, A_REVERSE));
+    if (open > 1) {
+        const std::u32string count = Decode(" " + std::to_string(open) + " ");
+        PutText(session, layout.top + layout.height - 1, layout.left + layout.width - 2 - static_cast<int>(count.size()),
+                count, static_cast<int>(count.size()), frame);
+    }
 }
 
 }  // namespace
@@ -310,14 +314,13 @@ void Draw(Session& session) {
         if (COLS < layout.width || LINES < height) {
             // What fits shows; the last line says what does not.
             const std::u32string note =
-                Formatted(session.utf8 ? messages::TooSmall : messages::TooSmallPlain, Size(session, layout.width, height),
-                          Size(session, COLS, LINES));
+                Formatted(session.utf8 ? messages::TooSmall : messages::TooSmallPlain, Size(session, layout.width, height));
             const Style style = StyleOf(theirs, theirs, A_REVERSE);
             Fill(session, LINES - 1, 0, COLS, style);
             PutText(session, LINES - 1, 0, note, COLS, style);
         }
     }
-    for (const ErrorBox* box : session.boxes) DrawBox(session, *box);
+    for (const ErrorBox* box : session.boxes) DrawBox(session, *box, box == session.boxes.back() ? session.boxes.size() : 1);
     curs_set(PlaceCursor(session) ? 1 : 0);
     refresh();
 }

@@ -225,7 +225,7 @@ SessionPtr StartSession(ApplicationEvents& application, const std::string& title
         use_default_colors();
     }
     mouseinterval(0);
-    mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED, nullptr);
     curs_set(0);
     current = session.get();
     return SessionPtr(session.release());
@@ -347,6 +347,8 @@ bool Within(int row, int column, int top, int left, int width) {
     return row == top && column >= left && column < left + width;
 }
 
+// A click is a press and a release on the same cell, as a button of any
+// desktop takes it: the release acts.
 void Click(Session& session, int row, int column) {
     if (!session.boxes.empty()) {
         const ButtonPlace ok = OkButton(session);
@@ -368,9 +370,17 @@ constexpr wint_t controlQ = 0x11;
 
 void HandleKey(Session& session, wint_t key, bool isKeyCode) {
     if (isKeyCode && key == KEY_MOUSE) {
+        static int pressedRow = -1, pressedColumn = -1;
         MEVENT event{};
-        while (getmouse(&event) == OK)
-            if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) Click(session, event.y, event.x);
+        while (getmouse(&event) == OK) {
+            if (event.bstate & BUTTON1_PRESSED) {
+                pressedRow = event.y;
+                pressedColumn = event.x;
+            }
+            const bool released = event.bstate & BUTTON1_RELEASED && event.y == pressedRow && event.x == pressedColumn;
+            if (released || event.bstate & BUTTON1_CLICKED) Click(session, event.y, event.x);
+            if (event.bstate & (BUTTON1_RELEASED | BUTTON1_CLICKED)) pressedRow = pressedColumn = -1;
+        }
         return;
     }
     if (isKeyCode && key == KEY_RESIZE) return;

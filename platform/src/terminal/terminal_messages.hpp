@@ -7,9 +7,10 @@ namespace backend::messages {
 inline constexpr const char* NotATerminal = "%sが端末ではありません";
 inline constexpr const char* NoTerminalType = "端末の種類が指定されていません (TERM)";
 inline constexpr const char* UnknownTerminal = "端末の種類 %s を開けません";
-// The one line of a terminal too small for the window: what it needs, what it has.
-inline constexpr const char* TooSmall = "端末が小さすぎます: %s が要ります (今は %s)";
+// The one line of a terminal too small for the window, short enough for a
+// narrow one: the columns and lines the window needs.
+inline constexpr const char* TooSmall = "小さすぎます: %s 以上に";
 // The same where the locale cannot show Japanese.
-inline constexpr const char* TooSmallPlain = "terminal too small: needs %s (now %s)";
+inline constexpr const char* TooSmallPlain = "too small: needs %s";
 
 }  // namespace backend::messages
