@@ -85,7 +85,10 @@ void RequireTerminal(const std::string& title) {
 // Whatever std::terminate ends, the terminal is given back first.
 std::terminate_handler previousTerminate = nullptr;
 void RestoreThenTerminate() {
-    if (screen && !isendwin()) endwin();
+    if (screen && !isendwin()) {
+        curs_set(1);
+        endwin();
+    }
     if (previousTerminate) previousTerminate();
     std::abort();
 }
@@ -101,6 +104,7 @@ void FollowTerminalSize() {
 // Ctrl+Z: the terminal as the shell left it, stopped, and on `fg` all of
 // the screen again.
 void Suspend() {
+    curs_set(1);
     endwin();
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -236,6 +240,8 @@ void DestroySession(Session* session) noexcept {
     if (current == session) {
         current = nullptr;
         if (screen) {
+            // The cursor as a terminal shows it by default: endwin leaves it as it is.
+            curs_set(1);
             endwin();
             delscreen(screen);
             screen = nullptr;

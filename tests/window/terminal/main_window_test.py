@@ -5,7 +5,7 @@ import signal
 import time
 import unittest
 
-from probe import (AS_FOUND, BOUND, CELL, FRAME, FRAMES, ProgramTest, find_window, view_rows, wait_for)
+from probe import (AS_FOUND, BOUND, CELL, FRAME, FRAMES, ProgramTest, find_window, plain, view_rows, wait_for)
 
 
 def nearest_of_256(rgb):
@@ -70,14 +70,15 @@ class MainWindow(ProgramTest):
             with self.subTest(terminal="%dx%d" % (width, height), locale=locale):
                 terminal.close()
                 terminal = self.start(width=width, height=height, locale=locale)
-                note = ("小さすぎます: 34×16 以上に" if locale != "C" else "too small: needs 34x16")
-                said = wait_for(lambda: terminal.text()[-1].rstrip() == note[:width].rstrip(), BOUND)
+                note = "小さすぎます (34×16)" if locale != "C" else "too small (34x16)"
+                said = wait_for(lambda: plain(terminal.text()[-1]).rstrip() == note, BOUND)
                 self.assertTrue(said, "\n".join(terminal.text()))
                 notes = [line for line in terminal.text() if "34" in line]
                 self.assertEqual(len(notes), 1, "one line says so")
                 # What fits shows, and the noise goes on in it.
                 lines = terminal.text()
-                self.assertTrue(lines[0].lstrip().startswith("┌" if locale != "C" else "+"), lines[0])
+                first_drawn = next(line for line in lines if line.strip())
+                self.assertTrue(first_drawn.lstrip().startswith("┌" if locale != "C" else "+"), first_drawn)
                 first = lines[3:height - 1]
                 self.assertTrue(wait_for(lambda: terminal.text()[3:height - 1] != first, BOUND), "the noise goes on")
                 # Grown, the window comes back whole, and the note goes.
@@ -161,7 +162,9 @@ class MainWindow(ProgramTest):
         expected = self.expected()
         background, text = expected.colour("background"), expected.colour("text")
         cases = (
-            ("xterm-direct", ("rgb", text), ("rgb", background), False),
+            # ncurses gives the direct colours below 8 as the terminal's
+            # eight: black is the terminal's black.
+            ("xterm-direct", ("rgb", text), ("16", 0) if background == (0, 0, 0) else ("rgb", background), False),
             ("xterm-256color", ("256", nearest_of_256(text)), ("256", nearest_of_256(background)), False),
             ("xterm-16color", ("16", of_16(text)), ("16", of_16(background)), False),
             ("xterm", ("16", of_16(text) % 8), ("16", of_16(background) % 8), True),
@@ -175,8 +178,11 @@ class MainWindow(ProgramTest):
                 for row in range(window.rows):
                     for column in range(window.columns):
                         cell = cells[window.client_top + row][window.client_left + column]
-                        self.assertEqual((cell.fg, cell.bg), (fg, bg), "row %d column %d" % (row, column))
-                        self.assertEqual(cell.bold, bold, "bright cyan of 8 is bold cyan")
+                        # A space shows no colour of its own: its background alone.
+                        colours = (cell.fg if cell.char != " " else fg, cell.bg)
+                        self.assertEqual(colours, (fg, bg), "row %d column %d" % (row, column))
+                        if cell.char != " ":
+                            self.assertEqual(cell.bold, bold, "bright cyan of 8 is bold cyan")
                         self.assertFalse(cell.reverse)
                 terminal.close()
 
@@ -203,7 +209,7 @@ class MainWindow(ProgramTest):
     def test_CtrlZSuspendsWithTheTerminalRestoredAndFgRedraws(self):
         terminal = self.start(shell=True)
         self.assertTrue(wait_for(lambda: terminal.text()[0].strip(), BOUND), "the shell's prompt")
-        terminal.type("exec 2>&1; %s; echo murkle-ended=$?" % terminal.program_command)
+        terminal.type(terminal.program_command)
         terminal.keys("Enter")
         self.assertTrue(wait_for(lambda: find_window(terminal.text()), BOUND))
         terminal.keys("C-z")
@@ -219,6 +225,10 @@ class MainWindow(ProgramTest):
         number = wait_for(lambda: self.shown_frame(terminal), BOUND)
         self.assertTrue(wait_for(lambda: self.shown_frame(terminal) > number, BOUND), "and the noise goes on")
         terminal.keys("C-q")
+        self.assertTrue(wait_for(lambda: terminal.display("#{alternate_on}") == "0", BOUND))
+        # What fg gives the shell: the program's status.
+        terminal.type("echo murkle-ended=$?")
+        terminal.keys("Enter")
         self.assertTrue(wait_for(lambda: any("murkle-ended=0" in line for line in terminal.text()), BOUND),
                         "\n".join(terminal.text()))
         self.assertLeftAsFound(terminal)

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 
 EXE = os.environ.get("MURKLE_EXE", "")
@@ -235,8 +236,19 @@ def cells_of(line):
 
 
 def _east_asian_wide(char):
-    import unicodedata
     return unicodedata.east_asian_width(char) in ("W", "F")
+
+
+WIDE = "\0"  # the second cell of a wide character
+
+
+def cells_text(text):
+    """Text as the screen's lines hold it, one character to a cell."""
+    return "".join(c + WIDE if _east_asian_wide(c) else c for c in text)
+
+
+def plain(text):
+    return text.replace(WIDE, "")
 
 
 def cell_text(cells, left, width):
@@ -271,10 +283,13 @@ class Terminal:
         else:
             # The status by way of a file, written by a shell that waits for
             # the program: tmux loses the status of a pane's own process
-            # that ends while input for it is on its way.
+            # that ends while input for it is on its way. The shell then
+            # holds the terminal as the program left it (tmux shows a dead
+            # pane's cursor hidden).
             run = " ".join(shlex.quote(a) for a in (program,) + tuple(arguments))
             command = "exec env -i %s %s /bin/sh -c %s" % (
-                unset, assignments, shlex.quote("%s; echo $? >%s" % (run, shlex.quote(self.status_file))))
+                unset, assignments,
+                shlex.quote("%s; echo $? >%s; exec sleep infinity" % (run, shlex.quote(self.status_file))))
         self.tmux("-f", config, "new-session", "-d", "-x", str(width), "-y", str(height), "-s", "p", command)
         self.shell_pid = int(self.display("#{pane_pid}"))
         self._pid = None
@@ -306,8 +321,11 @@ class Terminal:
         return self.tmux("display", "-p", "-t", "p", fmt).rstrip("\n")
 
     def text(self, history=False):
-        """The screen as lines of text; with what has scrolled off it above, if told."""
-        return self.tmux("capture-pane", "-p", "-t", "p", *(("-S", "-") if history else ())).split("\n")[:-1]
+        """The screen as lines of text, one character to a cell: a wide
+        character is followed by WIDE, for the second cell it takes. With
+        what has scrolled off the screen above, if told."""
+        lines = self.tmux("capture-pane", "-p", "-t", "p", *(("-S", "-") if history else ())).split("\n")[:-1]
+        return [cells_text(line) for line in lines]
 
     def cells(self):
         """The screen as rows of cells, with their colours."""
@@ -330,9 +348,6 @@ class Terminal:
     def size(self):
         return tuple(int(n) for n in self.display("#{pane_width} #{pane_height}").split())
 
-    def dead(self):
-        return self.display("#{pane_dead}") == "1"
-
     def status(self, timeout=10.0):
         """The program's exit status once it has ended, or None while it runs."""
         def written():
@@ -340,7 +355,7 @@ class Terminal:
                 return None
             with open(self.status_file, encoding="ascii") as status:
                 return status.read().strip() or None
-        status = wait_for(lambda: written() if self.dead() else None, timeout)
+        status = wait_for(written, timeout)
         return int(status) if status else None
 
     def modes(self):
@@ -423,6 +438,7 @@ def find_box(lines, caption):
     """The top error box captioned `caption`, or None. Its message rows are
     those between the rule under the caption and the row of buttons; a line
     of the message goes on in the next row where it was wrapped."""
+    caption = cells_text(caption)
     for row in range(1, len(lines)):
         at = lines[row].find("│ " + caption)
         if at < 0:
@@ -446,7 +462,7 @@ def find_box(lines, caption):
             elif inner.strip():
                 message.append(inner[3:].rstrip())
             r += 1
-        box = Box(top, at, right - at + 1, caption, "".join(message), buttons, count)
+        box = Box(top, at, right - at + 1, plain(caption), plain("".join(message)), buttons, count)
         box.height = r - top + 1
         box.ok = (ok_column + 2, r - 1) if buttons else None
         box.mark_row = row + 2
@@ -462,10 +478,12 @@ class ProgramTest(unittest.TestCase):
         return terminal
 
     def start_showing(self, program=None, fault=None, **options):
-        """The program, once its window shows its first frame."""
+        """The program, once its window shows its first frame (the view is
+        empty until the first tick)."""
         terminal = self.start(program, fault, **options)
         self.window = wait_for(lambda: find_window(terminal.text()), BOUND)
         self.assertIsNotNone(self.window, "no window:\n" + "\n".join(terminal.text()))
+        self.assertTrue(wait_for(lambda: self.shown_frame(terminal), BOUND), "no frame:\n" + "\n".join(terminal.text()))
         return terminal
 
     def shown_frame(self, terminal, rows=None):
