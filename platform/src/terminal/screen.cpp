@@ -133,8 +133,14 @@ void Frame(const Session& session, int top, int left, int width, int height, boo
     const Lines lines = LinesOf(session);
     for (int row = 0; row < height; ++row) {
         const bool edge = row == 0 || row == height - 1, ruled = rule && row == 2 && height > 3;
-        const char32_t first = row == 0 ? lines.topLeft : row == height - 1 ? lines.bottomLeft : ruled ? lines.teeLeft : lines.vertical;
-        const char32_t last = row == 0 ? lines.topRight : row == height - 1 ? lines.bottomRight : ruled ? lines.teeRight : lines.vertical;
+        const char32_t first = row == 0            ? lines.topLeft
+                               : row == height - 1 ? lines.bottomLeft
+                               : ruled             ? lines.teeLeft
+                                                   : lines.vertical;
+        const char32_t last = row == 0            ? lines.topRight
+                              : row == height - 1 ? lines.bottomRight
+                              : ruled             ? lines.teeRight
+                                                  : lines.vertical;
         Put(session, top + row, left, first, style);
         for (int column = 1; column < width - 1; ++column)
             Put(session, top + row, left + column, edge || ruled ? lines.horizontal : U' ', style);
@@ -155,9 +161,7 @@ std::u32string Size(const Session& session, int columns, int rows) {
 
 // ---- the window
 
-int FullHeight(const NativeWindow& form, const Session& session) {
-    return WindowLayout(session, form).clientRows + 4;
-}
+int FullHeight(const NativeWindow& form, const Session& session) { return WindowLayout(session, form).clientRows + 4; }
 
 void DrawForm(Session& session, const NativeWindow& form) {
     const Layout layout = WindowLayout(session, form);
@@ -168,7 +172,8 @@ void DrawForm(Session& session, const NativeWindow& form) {
     PutText(session, captionRow, layout.left + 1, Decode(form.caption), std::max(0, buttons - 1), frame);
     if (form.systemMenu) {
         const Style bold = StyleOf(theirs, theirs, A_BOLD);
-        PutText(session, captionRow, layout.left + buttons, U"[_]", buttonWidth, form.minimizeBox ? bold : StyleOf(theirs, theirs, A_DIM));
+        PutText(session, captionRow, layout.left + buttons, U"[_]", buttonWidth,
+                form.minimizeBox ? bold : StyleOf(theirs, theirs, A_DIM));
         PutText(session, captionRow, layout.left + buttons + buttonWidth, session.utf8 ? U"[□]" : U"[^]", buttonWidth,
                 form.maximizeBox ? bold : StyleOf(theirs, theirs, A_DIM));
         PutText(session, captionRow, layout.left + CloseButton(layout), U"[X]", buttonWidth, bold);
@@ -177,7 +182,8 @@ void DrawForm(Session& session, const NativeWindow& form) {
 
     const int clientTop = layout.top + 3, clientLeft = layout.left + 1;
     const Style background = StyleOf(form.color, form.color);
-    for (int row = 0; row < layout.clientRows; ++row) Fill(session, clientTop + row, clientLeft, layout.clientColumns, background);
+    for (int row = 0; row < layout.clientRows; ++row)
+        Fill(session, clientTop + row, clientLeft, layout.clientColumns, background);
     for (const NativeWindow* edit : form.children) {
         const int left = edit->left / session.cellWidth, top = edit->top / session.cellHeight;
         const int columns = std::min(edit->clientWidth / session.cellWidth, layout.clientColumns - left);
@@ -270,13 +276,15 @@ void DrawBox(const Session& session, const ErrorBox& box, std::size_t open) {
     const Style mark = StyleOf(red, theirs, A_BOLD);
     Put(session, layout.top + 3, layout.left + 2, session.utf8 ? U'✖' : U'X', mark);
     for (std::size_t i = 0; i < layout.lines.size(); ++i)
-        PutText(session, layout.top + 3 + static_cast<int>(i), layout.left + 4, layout.lines[i], layout.width - 5, frame);
+        PutText(session, layout.top + 3 + static_cast<int>(i), layout.left + 4, layout.lines[i], layout.width - 5,
+                frame);
     const ButtonPlace ok{layout.top + layout.height - 2, layout.left + 1 + (layout.width - 2 - okWidth) / 2, okWidth};
     PutText(session, ok.row, ok.column, U"[ OK ]", ok.width, StyleOf(theirs, theirs, A_REVERSE));
     if (open > 1) {
         const std::u32string count = Decode(" " + std::to_string(open) + " ");
-        PutText(session, layout.top + layout.height - 1, layout.left + layout.width - 2 - static_cast<int>(count.size()),
-                count, static_cast<int>(count.size()), frame);
+        PutText(session, layout.top + layout.height - 1,
+                layout.left + layout.width - 2 - static_cast<int>(count.size()), count, static_cast<int>(count.size()),
+                frame);
     }
 }
 
@@ -313,14 +321,15 @@ void Draw(Session& session) {
         const int height = form->folded ? layout.height : FullHeight(*form, session);
         if (COLS < layout.width || LINES < height) {
             // What fits shows; the last line says what does not.
-            const std::u32string note =
-                Formatted(session.utf8 ? messages::TooSmall : messages::TooSmallPlain, Size(session, layout.width, height));
+            const std::u32string note = Formatted(session.utf8 ? messages::TooSmall : messages::TooSmallPlain,
+                                                  Size(session, layout.width, height));
             const Style style = StyleOf(theirs, theirs, A_REVERSE);
             Fill(session, LINES - 1, 0, COLS, style);
             PutText(session, LINES - 1, 0, note, COLS, style);
         }
     }
-    for (const ErrorBox* box : session.boxes) DrawBox(session, *box, box == session.boxes.back() ? session.boxes.size() : 1);
+    for (const ErrorBox* box : session.boxes)
+        DrawBox(session, *box, box == session.boxes.back() ? session.boxes.size() : 1);
     curs_set(PlaceCursor(session) ? 1 : 0);
     refresh();
 }

@@ -367,7 +367,8 @@ void Click(Session& session, int row, int column) {
     const int captionRow = layout.top + 1;
     if (form->systemMenu && Within(row, column, captionRow, layout.left + CloseButton(layout), buttonWidth)) {
         if (form->events) Guarded([&] { form->events->CloseRequested(); });
-    } else if (form->minimizeBox && Within(row, column, captionRow, layout.left + MinimiseButton(layout), buttonWidth)) {
+    } else if (form->minimizeBox &&
+               Within(row, column, captionRow, layout.left + MinimiseButton(layout), buttonWidth)) {
         form->folded = !form->folded;
     }
 }
@@ -397,7 +398,8 @@ void HandleKey(Session& session, wint_t key, bool isKeyCode) {
         return;
     }
     if (!session.boxes.empty()) {
-        const bool dismisses = isKeyCode ? key == KEY_ENTER : (key == L'\r' || key == L'\n' || key == L' ' || key == 0x1b);
+        const bool dismisses =
+            isKeyCode ? key == KEY_ENTER : (key == L'\r' || key == L'\n' || key == L' ' || key == 0x1b);
         if (dismisses) session.boxes.back()->dismissed = true;
         return;
     }

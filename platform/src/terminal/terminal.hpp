@@ -50,15 +50,15 @@ struct ErrorBox {
 struct Session {
     ApplicationEvents* application = nullptr;
     std::vector<Timer> timers;
-    std::vector<NativeWindow*> forms;   // every form, in the order made
-    std::vector<ErrorBox*> boxes;       // open, oldest first
-    NativeWindow* mainWindow = nullptr; // the first form shown, which the boxes stand over
-    NativeWindow* focus = nullptr;      // the edit control typing goes to
-    bool activatePending = false;       // a form was shown: tell it once the loop runs
-    bool quitPosted = false;            // for the loop: the next turn ends it
-    bool ending = false;                // the application ends: no more boxes
-    int interrupts = 0;                 // SIGINTs so far
-    bool utf8 = false;                  // the locale's characters are UTF-8: box drawing, Japanese
+    std::vector<NativeWindow*> forms;    // every form, in the order made
+    std::vector<ErrorBox*> boxes;        // open, oldest first
+    NativeWindow* mainWindow = nullptr;  // the first form shown, which the boxes stand over
+    NativeWindow* focus = nullptr;       // the edit control typing goes to
+    bool activatePending = false;        // a form was shown: tell it once the loop runs
+    bool quitPosted = false;             // for the loop: the next turn ends it
+    bool ending = false;                 // the application ends: no more boxes
+    int interrupts = 0;                  // SIGINTs so far
+    bool utf8 = false;                   // the locale's characters are UTF-8: box drawing, Japanese
     // The view's face as cells: a fixed-pitch face of 19 px sets its
     // characters in a cell of about 10 by 20 pixels.
     int cellWidth = 10, cellHeight = 20;

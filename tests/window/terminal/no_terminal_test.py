@@ -5,7 +5,7 @@ import shlex
 import subprocess
 import unittest
 
-from probe import BOUND, EXE, ProgramTest
+from probe import BOUND, EXE, ProgramTest, plain
 
 
 class NoTerminal(ProgramTest):
@@ -29,7 +29,7 @@ class NoTerminal(ProgramTest):
             with self.subTest(case=case):
                 terminal = self.start("/bin/sh", arguments=("-c", command + "; echo status=$?"))
                 self.assertIsNotNone(terminal.status(BOUND))
-                lines = [text.rstrip() for text in terminal.text(history=True) if text.strip()]
+                lines = [plain(text).rstrip() for text in terminal.text(history=True) if text.strip()]
                 self.assertIn("status=1", lines, "\n".join(lines))
                 at = lines.index("status=1")
                 self.assertEqual(lines[:at], [name + ": " + line], "one line, and nothing drawn")
