@@ -16,6 +16,7 @@ done
 command -v tmux >/dev/null || { echo "in_terminal.sh: tmux is missing (the Debian package tmux)" >&2; exit 1; }
 folder=$(mktemp -d "${TMPDIR:-/tmp}/murkle-terminal.XXXXXX")
 socket=$folder/tmux
+# shellcheck disable=SC2317 # run by the trap below
 cleanup() {
     tmux -S "$socket" kill-server 2>/dev/null || true
     rm -rf "$folder"
