@@ -78,7 +78,6 @@ Style StyleOf(const Color& foreground, const Color& background, attr_t more = A_
     return style;
 }
 
-constexpr Color black{Color::System::None, 0, 0, 0};
 constexpr Color red{Color::System::None, 255, 0, 0};
 constexpr Color theirs{Color::System::WindowText, 0, 0, 0};
 
