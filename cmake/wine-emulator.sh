@@ -22,6 +22,13 @@
 # the test presets' one lane) it runs in the session it was started in.
 set -uo pipefail
 
+# The locale the tests are written for, whatever the caller's: Wine spells
+# file names on the Unix side in the character set of the Unix locale, and
+# without one (LANG unset, as on a minimal system) that is ASCII, where a
+# name such as a renamed copy's in the failure tests cannot be created.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 lane=${CTEST_RESOURCE_GROUP_0_WINE_LANES:-}
 lane=${lane#id:}
 lane=${lane%%,*}
