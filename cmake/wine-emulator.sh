@@ -22,12 +22,15 @@
 # the test presets' one lane) it runs in the session it was started in.
 set -uo pipefail
 
-# The locale the tests are written for, whatever the caller's: Wine spells
-# file names on the Unix side in the character set of the Unix locale, and
-# without one (LANG unset, as on a minimal system) that is ASCII, where a
-# name such as a renamed copy's in the failure tests cannot be created.
-export LC_ALL=C.UTF-8
-unset LANGUAGE
+# A locale whose character set is UTF-8: Wine spells file names on the Unix
+# side in the character set of the Unix locale, and without a locale (LANG
+# unset, as on a minimal system) that is ASCII, where a name such as a
+# renamed copy's in the failure tests cannot be created. A UTF-8 locale of
+# the caller's (ja_JP.UTF-8, say) is kept, and with it the code page Wine
+# derives from it.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi
 
 lane=${CTEST_RESOURCE_GROUP_0_WINE_LANES:-}
 lane=${lane#id:}
