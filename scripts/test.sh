@@ -59,8 +59,11 @@ unset DISPLAY
 # while the trees build. Each is held by a process of its own, which says
 # when its session is ready (its display, on a pipe this script reads) and
 # ends it when told to or when this script is gone. The one in
-# build/wineprefix serves the tests that need Wine but no desktop to
-# themselves (unit tests, the listing of tests).
+# build/wineprefix-tests serves the tests that need Wine but no desktop to
+# themselves (unit tests, the listing of tests). None is in build/wineprefix,
+# scripts/run.sh's: a session's end ends every Wine process of its prefix,
+# so a run.sh closed meanwhile would end the tests' programs at once, with no
+# output, as a test run's end would end run.sh's murkle.
 mkdir -p build/logs
 sessions=$(mktemp -d "${TMPDIR:-/tmp}/murkle-sessions.XXXXXX")
 holders=()
@@ -114,7 +117,7 @@ await_session() { # n
     [ -n "$display" ]
 }
 
-start_session "$repo/build/wineprefix"
+start_session "$repo/build/wineprefix-tests"
 for ((lane = 0; lane < lanes; lane++)); do
     start_session "$repo/build/wineprefix-lane$lane"
 done
@@ -175,7 +178,7 @@ for preset in "${presets[@]}"; do
 done
 echo "test: built, ${SECONDS} s after the start"
 
-export WINEPREFIX="$repo/build/wineprefix" WINEDEBUG=-all WINEARCH=win64
+export WINEPREFIX="$repo/build/wineprefix-tests" WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
 sessions_failed=""
 if await_session 0; then
