@@ -66,7 +66,11 @@ listing=""
 for argument in "$@"; do
     [ "$argument" = --gtest_list_tests ] && listing=1
 done
-[ -n "$listing" ] || exec "$loader" "$@"
+# A test runs under scripts/reap.py: whatever Wine process it leaves running
+# (a program it started and did not end) fails it and is ended.
+[ -n "$listing" ] ||
+    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../scripts/reap.py" --name wine-test --strict -- \
+        "$loader" "$@"
 
 output=$(mktemp "${TMPDIR:-/tmp}/murkle-listing.XXXXXX") || exit 1
 trap 'rm -f "$output"' EXIT

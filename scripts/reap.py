@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Runs a command, and once it has ended, ends whatever it left running.
 
-    reap.py [--name WHO] -- command [argument...]
+    reap.py [--name WHO] [--strict] -- command [argument...]
 
 This process is the command's child subreaper: whatever the command starts,
 however it detaches (a daemon's double fork, a bus-activated service, a Wine
 program), stays below it, so nothing can outlive the run unseen. When the
 command ends, what it left gets a moment to end by itself, then SIGTERM,
 then SIGKILL; each one so ended is named on stderr. The exit status is the
-command's (128 + N for signal N).
+command's (128 + N for signal N); with --strict, a command that succeeded
+but left a process running fails (status 1): a test that leaves a process.
 
 The command runs in a process group of its own, and SIGINT, SIGTERM and
 SIGHUP sent to this process are passed to the command alone, once: so a
@@ -80,14 +81,15 @@ def wait_for_none(seconds):
 
 
 def end_leftovers(name):
+    """Ends what is left running; True if there was anything to end."""
     if wait_for_none(GRACE_SECONDS):
-        return
+        return False
     # Each round signals what is left, whose own children then land here too.
     for signal_number in (signal.SIGTERM, signal.SIGKILL):
         for _ in range(20):
             left = children()
             if not left:
-                return
+                return True
             for pid in left:
                 print(f"{name}: ended what was left running: {describe(pid)}", file=sys.stderr)
                 try:
@@ -95,17 +97,24 @@ def end_leftovers(name):
                 except ProcessLookupError:
                     pass
             if wait_for_none(TERM_SECONDS if signal_number == signal.SIGTERM else 1.0):
-                return
+                return True
+    return True
 
 
 def main(argv):
     name = "reap"
-    if len(argv) >= 2 and argv[0] == "--name":
-        name, argv = argv[1], argv[2:]
+    strict = False
+    while argv[:1] in (["--name"], ["--strict"]):
+        if argv[0] == "--strict":
+            strict, argv = True, argv[1:]
+        elif len(argv) >= 2:
+            name, argv = argv[1], argv[2:]
+        else:
+            break
     if argv[:1] == ["--"]:
         argv = argv[1:]
     if not argv:
-        print("usage: reap.py [--name WHO] -- command [argument...]", file=sys.stderr)
+        print("usage: reap.py [--name WHO] [--strict] -- command [argument...]", file=sys.stderr)
         return 2
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
@@ -148,8 +157,12 @@ def main(argv):
     for signal_number in FORWARDED:
         if signal.getsignal(signal_number) == forward:
             signal.signal(signal_number, signal.SIG_IGN)
-    end_leftovers(name)
-    return 128 - status if status < 0 else status
+    left = end_leftovers(name)
+    status = 128 - status if status < 0 else status
+    if left and strict and status == 0:
+        print(f"{name}: the command left the processes above running", file=sys.stderr)
+        status = 1
+    return status
 
 
 if __name__ == "__main__":
