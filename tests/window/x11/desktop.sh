@@ -40,11 +40,15 @@ murkle_desktop_service() { # pid
 
 # Live processes whose stat fields (after the name) match: field $1 is $2.
 murkle_desktop_processes() { # field value
-    local stat line fields pid
+    local stat line pid
+    local -a fields
     for stat in /proc/[0-9]*/stat; do
         { read -r line <"$stat"; } 2>/dev/null || continue
         # The fields after the name, which may hold anything but ") ".
-        read -ra fields <<<"${line##*) }"
+        set -f
+        # shellcheck disable=SC2206 # split on purpose; no globbing
+        fields=(${line##*\) })
+        set +f
         [ "${fields[$1]}" = "$2" ] || continue
         case ${fields[0]} in Z | X) continue ;; esac
         pid=${stat#/proc/}
@@ -52,6 +56,9 @@ murkle_desktop_processes() { # field value
         [ "$pid" = $$ ] || echo "$pid"
     done
 }
+
+# Microseconds on a clock that a loaded machine's slow scans do not stretch.
+murkle_desktop_now() { echo "${EPOCHREALTIME/[.,]/}"; }
 
 # What the reaper has taken in: what the bus started, once the bus is gone.
 murkle_desktop_orphans() { murkle_desktop_processes 1 "$MURKLE_REAPER_PID"; }
@@ -61,21 +68,25 @@ murkle_desktop_left() { murkle_desktop_processes 2 "$MURKLE_DESKTOP_GROUP"; }
 # Waits up to $2 seconds for the processes that $1 lists to end by
 # themselves; those still running are then ended, and named.
 murkle_desktop_end() { # lister seconds
-    local pid left tick
-    for ((tick = 0; tick < $2 * 20; tick++)); do
-        left=$($1)
-        [ -z "$left" ] && return 0
-        sleep 0.05
+    local pid left deadline
+    deadline=$(($(murkle_desktop_now) + $2 * 1000000))
+    while left=$($1) && [ -n "$left" ]; do
+        (($(murkle_desktop_now) < deadline)) || break
+        sleep 0.1
     done
+    [ -z "$left" ] && return 0
     for pid in $left; do
         echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-160)"
         kill "$pid" 2>/dev/null || true
     done
-    for ((tick = 0; tick < 40; tick++)); do
-        [ -z "$($1)" ] && return 0
-        sleep 0.05
+    deadline=$(($(murkle_desktop_now) + 2000000))
+    while left=$($1) && [ -n "$left" ]; do
+        if (($(murkle_desktop_now) >= deadline)); then
+            for pid in $left; do kill -KILL "$pid" 2>/dev/null || true; done
+            return 0
+        fi
+        sleep 0.1
     done
-    for pid in $($1); do kill -KILL "$pid" 2>/dev/null || true; done
 }
 
 # The session bus of the desktop: started here rather than by

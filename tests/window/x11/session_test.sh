@@ -27,7 +27,11 @@ gone() { # case
     fi
 }
 
+# Each case says when it starts, so that a run cut short shows where.
+started() { echo "session_test: $1, ${SECONDS} s after the start"; }
+
 # 1. A command that leaves a process: the session fails, naming it, and ends it.
+started "a command that leaves a process"
 status=0
 bash "$here/session.sh" --no-window-manager bash -c 'sleep 300 & echo $! >"$1/leaves.pid"' leaves "$work" \
     2>"$work/leaves.err" || status=$?
@@ -38,6 +42,7 @@ gone leaves
 # 2. xfwm4 and what the bus starts for it and for an accessible program:
 # nothing left, and the session's folder stays gone.
 if command -v xfwm4 >/dev/null; then
+    started "xfwm4"
     status=0
     bash "$here/session.sh" --window-manager xfwm4 bash -c '
         echo "$XDG_RUNTIME_DIR" >"$1/xfwm4.folder"
@@ -60,6 +65,7 @@ fi
 # 3. A signal to the session: the command gets it once, on its display, and
 # its status is the session's.
 for signal in INT TERM; do
+    started "SIG$signal"
     rm -f "$work/$signal.ready"
     # As from a terminal: not a background job, which would ignore SIGINT.
     set -m
