@@ -161,7 +161,9 @@ std::vector<std::wstring> RegistryKey::ValueNames() const {
 bool SetRegistryString(HKEY root, const std::wstring& path, REGSAM view, const wchar_t* name,
                        const std::wstring& value) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
     const bool done = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     RegCloseKey(key);
@@ -192,7 +194,13 @@ std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
     wchar_t text[MAX_PATH * 2] = {};
     Shortcut shortcut;
     if (FAILED(link.p->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH))) return std::nullopt;
-    shortcut.target = text;
+    shortcut.rawPath = text;
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link.p->GetIDList(&items)) && items) {
+        text[0] = L'\0';
+        if (SHGetPathFromIDListW(items, text)) shortcut.target = text;
+        CoTaskMemFree(items);
+    }
     text[0] = L'\0';
     link.p->GetArguments(text, MAX_PATH * 2);
     shortcut.arguments = text;
@@ -200,6 +208,16 @@ std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
     link.p->GetWorkingDirectory(text, MAX_PATH * 2);
     shortcut.workingFolder = text;
     return shortcut;
+}
+
+bool MakeShortcut(const std::wstring& path, const std::wstring& target) {
+    Com<IShellLinkW> link;
+    Com<IPersistFile> file;
+    return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                      reinterpret_cast<void**>(&link.p))) &&
+           SUCCEEDED(link.p->SetPath(target.c_str())) &&
+           SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) &&
+           SUCCEEDED(file.p->Save(path.c_str(), TRUE));
 }
 
 bool OpenAsTheShellDoes(const std::wstring& file) {
