@@ -694,28 +694,33 @@ TEST_F(Installed, OverWhatThe1_0_0InstallerLeftOneEntryRemainsAndUninstallsClean
 
 // Where the kill points' build of the installer (MURKLE_KILL_AT) ends
 // itself, as if killed or the power had gone: the next plain install must
-// take over what it left, and that copy then uninstall cleanly.
+// take over what it left, and that copy then uninstall cleanly; an upgrade
+// cut short leaves a copy that uninstalls cleanly as it is.
+enum class Cut { Install, Upgrade, Uninstall };
 struct Interruption {
     const char* name;
     const wchar_t* point;
-    bool uninstalling;  // of a copy that build installed, else installing
-    bool currentUser;   // installed with /CurrentUser
+    Cut what;
+    bool currentUser;  // installed with /CurrentUser
 };
 
 void PrintTo(const Interruption& cut, std::ostream* out) { *out << cut.name; }
 
 const Interruption kInterruptions[] = {
-    {"InstallBeforeItsFirstFileIsInPlace", L"staging", false, false},
-    {"InstallWithOnlyTheProgramInPlace", L"program-moved", false, false},
-    {"InstallWithItsFilesInPlaceButNoShortcutOrEntry", L"files-moved", false, false},
-    {"InstallWithItsShortcutButNoEntry", L"shortcut-made", false, false},
-    {"InstallWithItsEntryWrittenButNotTidiedUp", L"entry-written", false, false},
-    {"InstallForTheCurrentUserBeforeItsFirstFileIsInPlace", L"staging", false, true},
-    {"InstallForTheCurrentUserWithItsFilesInPlace", L"files-moved", false, true},
-    {"InstallForTheCurrentUserWithItsShortcutButNoEntry", L"shortcut-made", false, true},
-    {"UninstallWithTheFilesRemovedButNotTheEntry", L"files-removed", true, false},
-    {"UninstallRightAfterItHandsOverToItsCopy", L"handed-over", true, false},
-    {"UninstallForTheCurrentUserRightAfterItHandsOver", L"handed-over", true, true},
+    {"InstallBeforeItsFirstFileIsInPlace", L"staging", Cut::Install, false},
+    {"InstallWithOnlyTheProgramInPlace", L"program-moved", Cut::Install, false},
+    {"InstallWithItsFilesInPlaceButNoShortcutOrEntry", L"files-moved", Cut::Install, false},
+    {"InstallWithItsShortcutButNoEntry", L"shortcut-made", Cut::Install, false},
+    {"InstallWithItsEntryWrittenButNotTidiedUp", L"entry-written", Cut::Install, false},
+    {"InstallForTheCurrentUserBeforeItsFirstFileIsInPlace", L"staging", Cut::Install, true},
+    {"InstallForTheCurrentUserWithItsFilesInPlace", L"files-moved", Cut::Install, true},
+    {"InstallForTheCurrentUserWithItsShortcutButNoEntry", L"shortcut-made", Cut::Install, true},
+    {"UpgradeBeforeItsFirstFileIsInPlace", L"staging", Cut::Upgrade, false},
+    {"UpgradeWithOnlyTheProgramReplaced", L"program-moved", Cut::Upgrade, false},
+    {"UpgradeForTheCurrentUserWithItsFilesInPlace", L"files-moved", Cut::Upgrade, true},
+    {"UninstallWithTheFilesRemovedButNotTheEntry", L"files-removed", Cut::Uninstall, false},
+    {"UninstallRightAfterItHandsOverToItsCopy", L"handed-over", Cut::Uninstall, false},
+    {"UninstallForTheCurrentUserRightAfterItHandsOver", L"handed-over", Cut::Uninstall, true},
 };
 
 // Sets MURKLE_KILL_AT for what this process starts, while it lives.
@@ -729,12 +734,24 @@ public:
 
 class AnInterruptedSetup : public Installed, public ::testing::WithParamInterface<Interruption> {};
 
-TEST_P(AnInterruptedSetup, IsTakenOverByTheNextInstallWhichThenUninstallsCleanly) {
+TEST_P(AnInterruptedSetup, LeavesWhatTheNextSetupTakesOverAndThenRemovesCleanly) {
     const Interruption& cut = GetParam();
     const Scope scope = cut.currentUser ? CurrentUser() : AllUsers();
     const std::wstring killable =
         L"\"" + std::wstring(MURKLE_KILL_POINTS_SETUP) + L"\" /S" + (cut.currentUser ? L" /CurrentUser" : L"");
-    if (cut.uninstalling) {
+    if (cut.what == Cut::Upgrade) {
+        ASSERT_EQ(Install(cut.currentUser ? L"/S /CurrentUser" : L"/S"), kDone);
+        {
+            const KillAt kill(cut.point);
+            ASSERT_EQ(Execute(killable), kKilled) << "the kill points' build did not stop there";
+        }
+        Uninstall(scope);
+        SCOPED_TRACE("uninstalled as it was left");
+        EXPECT_FALSE(Exists(scope.defaultFolder)) << "the folder it made, and the staging folder in it, go";
+        ExpectNothingInstalled();
+        return;
+    }
+    if (cut.what == Cut::Uninstall) {
         ASSERT_EQ(Execute(killable), kDone);
         const auto command = RegistryKey(scope.root, kEntryKey, kOwnView).String(L"QuietUninstallString");
         ASSERT_TRUE(command);
