@@ -650,7 +650,15 @@ TEST_F(Installed, WhileAnotherSetupRunsASilentOneSaysSoAndChangesNothing) {
     }
     ASSERT_EQ(Install(L"/S /D=" + other), kDone) << "once the first setup is gone";
     ExpectInstalledIn(other);
+    // As a package manager upgrades: the uninstall has returned, its copy in
+    // %TEMP% may still be finishing, and the install runs at once.
+    const auto quiet = RegistryKey(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView).String(L"QuietUninstallString");
+    ASSERT_TRUE(quiet);
+    ASSERT_EQ(Execute(*quiet), kDone);
+    EXPECT_EQ(Install(L"/S"), kDone) << "right after an uninstall returned";
+    ExpectInstalledIn(defaultFolder);
     Uninstall();
+    EXPECT_FALSE(Exists(other));
     ExpectNothingInstalled();
 }
 
