@@ -787,6 +787,45 @@ TEST_P(AnInterruptedSetup, LeavesWhatTheNextSetupTakesOverAndThenRemovesCleanly)
 INSTANTIATE_TEST_SUITE_P(Table, AnInterruptedSetup, ::testing::ValuesIn(kInterruptions),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Through the pages, too, the folder an interrupted install left is
+// offered and taken over, not refused as someone else's.
+TEST_F(Installed, ThroughItsPagesAfterAnInterruptedInstallItTakesOverTheFolder) {
+    {
+        const KillAt kill(L"files-moved");
+        ASSERT_EQ(Execute(L"\"" + std::wstring(MURKLE_KILL_POINTS_SETUP) + L"\" /S"), kKilled);
+    }
+    long status = -1;
+    std::jthread installing([&] { status = Install(L""); });
+    Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);
+    ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+    // Next, page after page (licence, users, folder), while it is there.
+    HWND box = nullptr, start = nullptr;
+    const std::wstring startText = L"Start murkle";
+    probe::WaitFor(
+        [&] {
+            for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, L"#32770", nullptr));)
+                if (GetWindow(found, GW_OWNER) == setup.Window() && IsWindowVisible(found)) box = found;
+            ControlSearch search{&startText};
+            EnumChildWindows(setup.Window(), MatchControl, reinterpret_cast<LPARAM>(&search));
+            start = search.found;
+            HWND next = GetDlgItem(setup.Window(), IDOK);
+            if (!box && !start && IsWindowEnabled(next) && probe::TextOf(next) != L"&Finish")
+                PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+            return box != nullptr || start != nullptr;
+        },
+        probe::patience, std::chrono::milliseconds(300));
+    ASSERT_EQ(box, nullptr) << "the installer said: " << probe::Utf8(probe::BoxMessage(box));
+    ASSERT_NE(start, nullptr) << "no last page";
+    SendMessageW(start, BM_CLICK, 0, 0);  // murkle is not started
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    installing.join();
+    EXPECT_EQ(status, kDone);
+    ExpectInstalledIn(defaultFolder);
+    Uninstall();
+    EXPECT_FALSE(Exists(defaultFolder));
+    ExpectNothingInstalled();
+}
+
 TEST_F(Installed, BothArchitecturesAreToldApartAndEachKeepsItsOwnShortcut) {
     if (!k64Bit) GTEST_SKIP() << "the 64-bit tree's run installs both";
     const char* other = std::getenv("MURKLE_OTHER_SETUP");
