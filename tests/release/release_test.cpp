@@ -6,7 +6,10 @@
 // architecture, and neither while murkle runs. Then each way an install can
 // fail, from a table: a folder it cannot write, a drive that fills, a
 // user's file in the way, a /D= it cannot use, a murkle.exe it cannot
-// replace, a newer murkle. Each architecture's test runs its own
+// replace, a newer murkle. And from another table, each point where an
+// install, an upgrade or an uninstall can be cut short (the kill points'
+// build of the installer stops itself there): the next install takes over
+// what is left. Each architecture's test runs its own
 // architecture's release, in a Wine prefix of its own (release_session.sh,
 // which also unpacks the zip, passes the folder it went to, and makes the
 // small drive and the read-only folder).
@@ -1037,7 +1040,7 @@ const Failure kFailures[] = {
          return L"/S /D=" + folder + L"\\murkle";
      },
      4},
-    // A murkle.exe that cannot be replaced is no running murkle (2).
+    // A murkle.exe that cannot be replaced is no running murkle (8).
     {"OverAReadOnlyMurkleExe", true, Needs::Nothing,
      [](AFailedInstall& c) {
          const std::wstring exe = c.defaultFolder + L"\\murkle.exe";
