@@ -578,6 +578,17 @@ TEST_F(Installed, IntoAFolderWrittenInAnUnusualFormAndRemovedWithItsEntryAndShor
         EXPECT_FALSE(Exists(form.resolved));
         ExpectNothingInstalled();
     }
+    {
+        SCOPED_TRACE("an entry that an earlier installer stored as typed");
+        const std::wstring typed = documents + L"\\.\\murkle", resolved = documents + L"\\murkle";
+        ASSERT_EQ(Install(L"/S /D=" + resolved), kDone);
+        ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"InstallLocation", typed));
+        ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"QuietUninstallString",
+                                      L"\"" + typed + L"\\uninstall.exe\" /S _?=" + typed));
+        Uninstall();
+        EXPECT_FALSE(Exists(resolved));
+        ExpectNothingInstalled();
+    }
 }
 
 // The shortcut's target is matched by what the shell resolves it to, so a
@@ -661,7 +672,8 @@ TEST_F(Installed, WhileAnotherSetupRunsASilentOneSaysSoAndChangesNothing) {
     EXPECT_EQ(Install(L"/S"), kDone) << "right after an uninstall returned";
     ExpectInstalledIn(defaultFolder);
     Uninstall();
-    EXPECT_FALSE(Exists(other));
+    // That copy tidies the first folder once no setup holds the mutex.
+    EXPECT_TRUE(probe::WaitFor([&] { return !Exists(other); })) << probe::Utf8(other) << " is left";
     ExpectNothingInstalled();
 }
 
