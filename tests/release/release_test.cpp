@@ -661,6 +661,23 @@ TEST_F(Installed, WhileAnotherSetupRunsASilentOneSaysSoAndChangesNothing) {
         EXPECT_FALSE(Exists(other));
         Uninstall(AllUsers(), kAnotherSetup);
         ExpectInstalledIn(defaultFolder);
+        {
+            SCOPED_TRACE("a second one through its pages asks, and Cancel stops it");
+            long second = -1;
+            std::jthread secondRun([&] { second = Install(L""); });
+            const std::wstring expected =
+                L"Another murkle setup or uninstall is running.\r\n\r\nPlease let it finish, then choose Retry.";
+            HWND box = nullptr;
+            probe::WaitFor([&] {
+                for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, L"#32770", nullptr));)
+                    if (IsWindowVisible(found) && probe::BoxMessage(found) == expected) box = found;
+                return box != nullptr;
+            });
+            ASSERT_NE(box, nullptr) << "no box from the second setup";
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            secondRun.join();
+            EXPECT_EQ(second, kAnotherSetup);
+        }
     }
     ASSERT_EQ(Install(L"/S /D=" + other), kDone) << "once the first setup is gone";
     ExpectInstalledIn(other);
