@@ -37,35 +37,89 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
-// The displays GDK tries, in its own order: each backend GDK_BACKEND allows
-// (all of them where it is unset), with the display that backend connects to.
-std::vector<std::string> DisplaysTried() {
+bool IsSet(const char* name) { return std::getenv(name) != nullptr; }
+
+// What GDK makes of the environment when it opens its display: the displays
+// it tries, in its own order, and, where it tries none, why the displays
+// that the environment names are left untried.
+struct DisplayChoice {
     std::vector<std::string> tried;
-    const auto add = [&](std::string name) {
-        if (!name.empty() && std::find(tried.begin(), tried.end(), name) == tried.end())
-            tried.push_back(std::move(name));
-    };
+    bool backendKnown = false;                  // GDK_BACKEND lets GDK try one of its backends
+    std::string waylandWithoutRuntimeFolder;    // asked for, but without a folder to find it in
+    std::vector<std::string> leftOutByBackend;  // named, but of a kind GDK_BACKEND leaves out
+};
+
+void AddOnce(std::vector<std::string>& names, std::string name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+}
+
+DisplayChoice ChooseDisplays() {
+    DisplayChoice choice;
     std::string backends = Environment("GDK_BACKEND");
-    if (backends.empty()) backends = "*";
+    // "help": GDK lists its backends and goes on as where it is unset.
+    if (backends.empty() || backends == "help") backends = "*";
+    bool wayland = false, x11 = false, broadway = false;  // which kinds it allows
     std::string_view rest = backends;
     while (!rest.empty()) {
         const std::size_t comma = rest.find(',');
         const std::string_view backend = rest.substr(0, comma);
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         const bool any = backend == "*";
+        std::vector<std::string> names;
 #ifdef GDK_WINDOWING_WAYLAND
-        // Without a runtime folder GDK does not try Wayland; without a
-        // name it tries the compositor's usual socket.
-        if ((any || backend == "wayland") && !Environment("XDG_RUNTIME_DIR").empty()) {
+        if (any || backend == "wayland") {
+            wayland = choice.backendKnown = true;
+            // GDK tries Wayland only where a runtime folder is set, which
+            // a name that is not a path is looked for in; without a name
+            // it tries the compositor's usual socket.
             const std::string name = Environment("WAYLAND_DISPLAY");
-            add(name.empty() ? "wayland-0" : name);
+            const std::string wanted = name.empty() ? "wayland-0" : name;
+            if (IsSet("XDG_RUNTIME_DIR") && (wanted.front() == '/' || !Environment("XDG_RUNTIME_DIR").empty()))
+                names.push_back(wanted);
+            else if ((!name.empty() || !any) && choice.waylandWithoutRuntimeFolder.empty())
+                choice.waylandWithoutRuntimeFolder = wanted;
         }
 #endif
 #ifdef GDK_WINDOWING_X11
-        if (any || backend == "x11") add(Environment("DISPLAY"));
+        if (any || backend == "x11") {
+            x11 = choice.backendKnown = true;
+            names.push_back(Environment("DISPLAY"));
+        }
 #endif
+#ifdef GDK_WINDOWING_BROADWAY
+        // GDK tries a Broadway server last of all, on its first display
+        // where none is named; only one asked for counts as named here, so
+        // that a desktop with no display set is told none is.
+        if (any || backend == "broadway") {
+            broadway = choice.backendKnown = true;
+            const std::string name = Environment("BROADWAY_DISPLAY");
+            names.push_back(name.empty() && !any ? ":0" : name);
+        }
+#endif
+        for (std::string& name : names) AddOnce(choice.tried, std::move(name));
     }
-    return tried;
+    if (!wayland) AddOnce(choice.leftOutByBackend, Environment("WAYLAND_DISPLAY"));
+    if (!x11) AddOnce(choice.leftOutByBackend, Environment("DISPLAY"));
+    if (!broadway) AddOnce(choice.leftOutByBackend, Environment("BROADWAY_DISPLAY"));
+    return choice;
+}
+
+// The one line that says why no display could be opened: the displays GDK
+// tried, or else why it tried none.
+std::string WhyNoDisplay() {
+    const DisplayChoice choice = ChooseDisplays();
+    const auto list = [](const std::vector<std::string>& names) {
+        std::string joined;
+        for (const std::string& name : names) joined += (joined.empty() ? "" : "、") + name;
+        return joined;
+    };
+    if (!choice.tried.empty()) return Format(messages::NoDisplay, {list(choice.tried)});
+    if (!choice.backendKnown) return Format(messages::NoDisplayBackend, {Environment("GDK_BACKEND")});
+    if (!choice.waylandWithoutRuntimeFolder.empty())
+        return Format(messages::NoRuntimeFolder, {choice.waylandWithoutRuntimeFolder});
+    if (!choice.leftOutByBackend.empty())
+        return Format(messages::DisplayLeftOut, {Environment("GDK_BACKEND"), list(choice.leftOutByBackend)});
+    return messages::NoDisplayNamed;
 }
 
 void SayOnStandardError(const std::string& line) {
@@ -153,10 +207,7 @@ void OpenDisplay(const std::string& title) {
         // No box can be shown without a display; say so where the user
         // started the program, naming what was tried, and fail rather than
         // report success.
-        const std::vector<std::string> tried = DisplaysTried();
-        std::string names;
-        for (const std::string& name : tried) names += (names.empty() ? "" : "、") + name;
-        SayOnStandardError(names.empty() ? messages::NoDisplayNamed : Format(messages::NoDisplay, {names}));
+        SayOnStandardError(WhyNoDisplay());
         std::exit(EXIT_FAILURE);
     }
     GdkDisplay* display = gdk_display_get_default();
