@@ -49,6 +49,9 @@ struct Session {
     int interrupts = 0;                 // SIGINTs so far
 };
 
+// Answers --help and --version on standard output and ends the program
+// there, with its status; with neither, returns and the program runs.
+void AnswerCommandLine(const std::string& title);
 // Opens the display (or says on standard error which could not be opened,
 // and ends the program with a failure), and has a lost connection to it end
 // the program the same way. `title` starts each such line.

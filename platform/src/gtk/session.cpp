@@ -81,6 +81,7 @@ void ReportFailure() noexcept {
 }
 
 SessionPtr StartSession(ApplicationEvents& application, const std::string& title) {
+    AnswerCommandLine(title);
     OpenDisplay(title);
     g_set_prgname(title.c_str());
     auto session = std::make_unique<Session>();
