@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -139,6 +140,73 @@ void SayOnStandardError(const std::string& line) {
 #ifdef GDK_WINDOWING_X11
 int OnIoError(Display*) { DisplayLost(); }
 
+// Our top-level windows, which another program may destroy. Until the
+// program hears of it (the server's news comes in the order it made it, so
+// after the failures of requests already on their way), what it asks of
+// such a window fails: the frame being drawn on it, its pictures, its
+// pixmaps. GDK would end the program for each such error that no trap of
+// its own expects, yet they are no fault of ours. Every other error stays
+// GDK's: its handler gets it, and GDK's traps, which put their own handler
+// up while they last, put this one back.
+struct ErrorHandling {
+    Display* display = nullptr;  // GDK's connection
+    int badPicture = -1;         // the RENDER extension's error of that name, where it has one
+    XErrorHandler next = nullptr;
+};
+ErrorHandling own;
+
+// The X windows of our top-level windows (forms and boxes) as GTK has them now.
+std::vector<Window> OwnWindows() {
+    std::vector<Window> ids;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next) {
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data));
+        if (window && GDK_IS_X11_WINDOW(window) && !gdk_window_is_destroyed(window))
+            ids.push_back(gdk_x11_window_get_xid(window));
+    }
+    g_list_free(toplevels);
+    return ids;
+}
+
+// An error such as the loss of a window brings: a drawable, or what was
+// made for drawing on it, is not there.
+bool MayComeOfAGoneWindow(const XErrorEvent& error) {
+    return error.error_code == BadWindow || error.error_code == BadDrawable || error.error_code == BadPixmap ||
+           error.error_code == BadGC || (own.badPicture >= 0 && error.error_code == own.badPicture);
+}
+
+// Asked of the server on a connection of its own: the one the error came on
+// is in the middle of reading, and takes no request now.
+bool OneOfOursIsGone() {
+    const std::vector<Window> ids = OwnWindows();
+    if (ids.empty()) return false;
+    Display* other = XOpenDisplay(displayName.c_str());
+    if (!other) return false;
+    bool gone = false;
+    for (const Window id : ids) {
+        XWindowAttributes attributes;
+        gone = gone || XGetWindowAttributes(other, id, &attributes) == 0;
+    }
+    XCloseDisplay(other);
+    return gone;
+}
+
+// Also gets the errors of that other connection, which GDK's handler
+// passes over as not its display's.
+int OnError(Display* xdisplay, XErrorEvent* error) {
+    // Out of memory, the error is GDK's.
+    try {
+        if (xdisplay == own.display && MayComeOfAGoneWindow(*error) && OneOfOursIsGone()) return 0;
+    } catch (const std::bad_alloc&) {
+    }
+    return own.next ? own.next(xdisplay, error) : 0;
+}
+
+// The errors of every request made so far, handled here, before a trap of
+// GDK's goes up: under it, GDK's own handler would end the program for an
+// error of a request made before it.
+void HandleErrorsSoFar(GdkDisplay* display) { XSync(gdk_x11_display_get_xdisplay(display), False); }
+
 struct Lost {
     GtkWidget* widget;
     GdkDisplay* display;
@@ -157,6 +225,7 @@ gboolean DestroyLost(gpointer data) {
 }
 
 bool Exists(GdkDisplay* display, Window id) {
+    HandleErrorsSoFar(display);
     gdk_x11_display_error_trap_push(display);
     XWindowAttributes attributes;
     const Status found = XGetWindowAttributes(gdk_x11_display_get_xdisplay(display), id, &attributes);
@@ -184,6 +253,7 @@ GdkFilterReturn OnWatchedEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
     gdk_window_get_user_data(window, &widget);
     if (!widget || !GTK_IS_WIDGET(widget)) return GDK_FILTER_CONTINUE;
     g_object_set_data(G_OBJECT(window), "murkle-lost", window);
+    HandleErrorsSoFar(display);
     gdk_x11_display_error_trap_push(display);
     Lost* lost = g_new(Lost, 1);  // GLib's allocator: nothing may be thrown through GDK
     *lost = {GTK_WIDGET(g_object_ref(widget)), display};
@@ -213,7 +283,14 @@ void OpenDisplay(const std::string& title) {
     GdkDisplay* display = gdk_display_get_default();
     displayName = gdk_display_get_name(display);
 #ifdef GDK_WINDOWING_X11
-    if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(OnIoError);
+    if (GDK_IS_X11_DISPLAY(display)) {
+        XSetIOErrorHandler(OnIoError);
+        int opcode = 0, event = 0, error = 0;
+        if (XQueryExtension(gdk_x11_display_get_xdisplay(display), "RENDER", &opcode, &event, &error))
+            own.badPicture = error + 1;  // after BadPictFormat, its first
+        own.display = gdk_x11_display_get_xdisplay(display);
+        own.next = XSetErrorHandler(OnError);
+    }
 #endif
 #ifdef GDK_WINDOWING_WAYLAND
     if (GDK_IS_WAYLAND_DISPLAY(display)) {
@@ -242,6 +319,7 @@ std::optional<bool> WindowManagerAllows(GdkWindow* window, const char* action) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
+    HandleErrorsSoFar(display);
     gdk_x11_display_error_trap_push(display);
     const int status = XGetWindowProperty(xdisplay, gdk_x11_window_get_xid(window),
                                           gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ALLOWED_ACTIONS"), 0,
@@ -268,6 +346,30 @@ void WatchForDestructionByOthers(GtkWidget* toplevel) {
     if (window && GDK_IS_X11_WINDOW(window)) gdk_window_add_filter(window, OnWatchedEvent, window);
 #else
     (void)toplevel;
+#endif
+}
+
+void DestroyWindowsFromAnotherConnection() noexcept {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+    Display* other = XOpenDisplay(displayName.c_str());
+    if (!other) return;
+    for (const Window id : OwnWindows()) XDestroyWindow(other, id);
+    XSync(other, False);
+    XCloseDisplay(other);
+    // The program draws on them before it reads the news, as it does when
+    // the destruction comes while a frame is being drawn.
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next)
+        if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data))) {
+            gdk_window_invalidate_rect(window, nullptr, TRUE);
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gdk_window_process_updates(window, TRUE);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+    g_list_free(toplevels);
+    gdk_display_flush(display);
 #endif
 }
 

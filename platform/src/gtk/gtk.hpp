@@ -107,5 +107,8 @@ void AddStyle(GtkWidget* widget, const std::string& css);
 
 // For test builds: destroys every text view's widget behind its form's back.
 void DestroyViewsBehindTheirForms() noexcept;
+// For test builds: another connection to the display destroys our top-level
+// windows there, and the program draws on them before it hears of it.
+void DestroyWindowsFromAnotherConnection() noexcept;
 
 }  // namespace backend
