@@ -112,7 +112,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "random replaces the last one, until the window is closed. Whatever is typed\n"
   "into it is swept away by the next frame.\n"
   "\n"
-  "It takes no options, reads and writes no files and keeps no settings.")
+  "Beyond --help and --version it takes no options; it reads and writes no\n"
+  "files and keeps no settings.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${changelog_Maintainer})
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
