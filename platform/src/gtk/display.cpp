@@ -123,11 +123,6 @@ std::string WhyNoDisplay() {
     return messages::NoDisplayNamed;
 }
 
-void SayOnStandardError(const std::string& line) {
-    std::fprintf(stderr, "%s: %s\n", programTitle.c_str(), line.c_str());
-    std::fflush(stderr);
-}
-
 // The display is gone, and with it every window of ours: nothing is left to
 // show or to close. Said once where the program was started, as a display
 // that cannot be opened is; the status says it failed. The C and C++
@@ -269,6 +264,11 @@ gboolean OnWaylandHangUp(gint, GIOCondition, gpointer) { DisplayLost(); }
 #endif
 
 }  // namespace
+
+void SayOnStandardError(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", programTitle.c_str(), line.c_str());
+    std::fflush(stderr);
+}
 
 void OpenDisplay(const std::string& title) {
     programTitle = title;

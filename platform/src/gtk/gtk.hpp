@@ -56,6 +56,9 @@ void AnswerCommandLine(const std::string& title);
 // and ends the program with a failure), and has a lost connection to it end
 // the program the same way. `title` starts each such line.
 void OpenDisplay(const std::string& title);
+// Writes `line` to standard error, after the program's name, as the lines
+// about the display are.
+void SayOnStandardError(const std::string& line);
 // Whether the display is X11's, where a window manager frames our windows
 // and reads their Motif functions; elsewhere (Wayland) GTK draws the frames.
 bool IsX11();
@@ -102,6 +105,8 @@ FontDescriptionPtr MakeFontDescription(const Font& font);
 std::string FontCss(const Font& font);
 // A CSS colour, or empty for a colour of the desktop's own (the theme's).
 std::string ColorCss(const Color& color);
+// Whether the installed faces have a glyph for every character of `text`.
+bool SomeFaceShows(const std::string& text);
 // Gives `widget` a style of its own, over the theme's.
 void AddStyle(GtkWidget* widget, const std::string& css);
 
