@@ -141,8 +141,10 @@ test('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway', async (program
   const typing = expected.text('typed');
   await program.page.getByRole('region', { name: 'murkle' }).waitFor();
   // The page's clock stands still from here: a tick comes only when the
-  // test runs the clock on by one.
-  await program.page.clock.pauseAt(await program.page.evaluate(() => Date.now() + 1));
+  // test runs the clock on by one. It stops a while ahead of now, which a
+  // loaded machine cannot have passed by then; a tick due before that
+  // comes once, as the clock jumps there.
+  await program.page.clock.pauseAt(await program.page.evaluate(() => Date.now() + 10000));
   const before = await program.text();
   await program.page.clock.runFor(expected.number('tick'));
   const text = await program.nextText(before);
