@@ -138,10 +138,13 @@ function expected(test, row = test) {
 
 // ---- serving the page
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+};
 
-// Serves `folder` on 127.0.0.1 on a port the system picks; resolves to the server.
-function serve(folder) {
+// Serves `folder` on 127.0.0.1 on a port the system picks, each file with
+// `headers` too (a site's Content-Security-Policy); resolves to the server.
+function serve(folder, headers = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.join(folder, path.normalize(name === '/' ? '/index.html' : name));
@@ -155,7 +158,7 @@ function serve(folder) {
         return;
       }
       response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                                'Cache-Control': 'no-store' });
+                                'Cache-Control': 'no-store', ...headers });
       response.end(data);
     });
   });
@@ -175,11 +178,13 @@ function chromiumPath() {
 const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
                         '--no-first-run'];
 
-// Scroll bars drawn as a visitor's Chromium draws them: headless, Playwright
-// would hide them all, and a bar the page shows by mistake could not be seen.
-async function launch() {
+// `options` as playwright-core's launch takes them (env: the browser's
+// environment). Scroll bars are drawn as a visitor's Chromium draws them:
+// headless, Playwright would hide them all, and a bar the page shows by
+// mistake could not be seen.
+async function launch(options = {}) {
   return chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS,
-                           ignoreDefaultArgs: ['--hide-scrollbars'] });
+                           ignoreDefaultArgs: ['--hide-scrollbars'], ...options });
 }
 
 // Polls `condition` (async) until it gives something true, or `timeout` ms pass.
