@@ -238,6 +238,23 @@ int MeasureTextHeight(const Font& font, const std::string& text) {
     return height;
 }
 
+bool SomeFaceShows(const std::string& text) {
+    // Each character on its own: Pango takes every one from whichever face has it.
+    for (const char* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
+        const gunichar character = g_utf8_get_char(c);
+        if (g_unichar_isspace(character)) continue;
+        const FcPatternPtr pattern(FcPatternCreate());
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, character);
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);  // a copy
+        FcCharSetDestroy(wanted);
+        const std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+        const FcFontSetPtr fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+        if (!fonts || fonts->nfont == 0) return false;
+    }
+    return true;
+}
+
 int ScreenPixelsPerInch() {
     // Xft.dpi where it is set, as GTK sets its text by it; 96 where not.
     const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());

@@ -125,11 +125,12 @@ class MainWindow(ProgramTest):
         for row in range(window.rows):
             self.assertEqual(lines[window.client_top + row][window.client_left + columns], "│")
         self.assertEqual(lines[window.client_top + window.rows][window.left], "└", "no thirteenth line")
-        # A tick every half second: the average period over the frames seen,
-        # which a loaded machine lengthens and never shortens.
+        # A tick every half second: the average period over the frames seen
+        # after the first, which a loaded machine lengthens and never shortens.
+        least, most = (int(n) / 1000 for n in expected.list("period"))
         period = (seen[-1][1] - seen[1][1]) / (len(seen) - 2)
-        self.assertGreaterEqual(period, 0.45, "ticks %.3f s apart" % period)
-        self.assertLess(period, 2.0)
+        self.assertGreaterEqual(period, least, "ticks %.3f s apart" % period)
+        self.assertLess(period, most, "ticks %.3f s apart" % period)
 
     def test_TypingEditsTheViewUntilTheNextTickSweepsItAway(self):
         typed = self.expected().text("typed")

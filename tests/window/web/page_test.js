@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const {
-  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, accessibilityTree, open,
+  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, expectPeriod, accessibilityTree, open,
   openShowing, faultsPage,
 } = require('./probe');
 
@@ -46,16 +46,19 @@ test('MainWindow.HasTheCaptionSizeAndFrameOfAFixedWindow', async (program) => {
   assert.equal(textbox.properties.multiline, true);
   assert.equal(textbox.properties.editable, 'plaintext');
 
-  // The view fills the client area, with no bars beside it.
+  // The view fills the client area, with no bars beside it even where a
+  // frame runs past its foot.
+  await program.nextText('');
   const view = await program.view().evaluate((element) => {
     const box = element.getBoundingClientRect(), client = element.parentElement.getBoundingClientRect();
     return {
       tag: element.tagName, box: [box.x, box.y, box.width, box.height],
       client: [client.x, client.y, client.width, client.height],
       inner: [element.clientWidth, element.clientHeight], outer: [element.offsetWidth, element.offsetHeight],
-      readOnly: element.readOnly, disabled: element.disabled,
+      readOnly: element.readOnly, disabled: element.disabled, runsPast: element.scrollHeight > element.clientHeight,
     };
   });
+  assert.ok(view.runsPast, 'the frame runs past the foot of the view');
   assert.equal(view.tag, 'TEXTAREA');
   assert.deepEqual(view.box, view.client);
   assert.deepEqual(view.box.slice(2), [width, height]);
@@ -116,41 +119,44 @@ test('MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick', async (program) => {
   const frames = expected.number('frames');
   // Empty until the first tick, unless that has come already; on a loaded
   // machine a view found full may already show the second frame.
-  let text = await program.text();
+  let shown = await program.readView();
   let first = 1;
-  if (!text) text = await program.nextText(text);
-  else if (frameNumber(text) === 2) first = 2;
-  for (let frame = first; frame < first + frames; ++frame) {
-    assert.equal(frameNumber(text), frame, 'frames of musl\'s unseeded rand(), in order');
-    if (frame < first + frames - 1) text = await program.nextText(text);
+  if (!shown.text) shown = await program.nextChange(shown);
+  else if (frameNumber(shown.text) === 2) first = 2;
+  assert.equal(frameNumber(shown.text), first, 'frames of musl\'s unseeded rand(), in order');
+  // Each tick after the first, as it changes the view.
+  const ticks = [];
+  for (let frame = first + 1; frame < first + frames; ++frame) {
+    shown = await program.nextChange(shown);
+    assert.equal(frameNumber(shown.text), frame, 'frames of musl\'s unseeded rand(), in order');
+    ticks.push(shown);
   }
-  assert.equal(text.length, expected.number('lines') * (expected.number('columns') + 1), 'line feeds as they are');
+  expectPeriod(ticks, expected.size('period'));
+  assert.equal(shown.text.length, expected.number('lines') * (expected.number('columns') + 1), 'line feeds as they are');
   assert.deepEqual(program.errors, []);
 });
 
 test('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway', async (program) => {
-  const typing = expected_('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway').text('typed');
-  let text = '';
-  for (let attempt = 0; attempt < 5; ++attempt) {
-    // Right after a tick, so that the typing lands well before the next
-    // (after a try a tick cut short, the one that sweeps its typing).
-    text = await program.nextText(text);
-    for (let more = 0; frameNumber(text) === 0 && more < 3; ++more) text = await program.nextText(text);
-    const frame = frameNumber(text);
-    assert.ok(frame > 0, 'no frame of the sequence came');
-    await program.page.keyboard.type(typing);
-    await program.page.keyboard.press('Enter');
-    const typed = typing + '\n' + text;  // the caret starts at the top left
-    const seen = await program.text();
-    // The next frame, alone or under what was typed after it came: a tick
-    // came before the typing was done; try again.
-    if (seen.endsWith(FRAMES[frame])) continue;
-    assert.equal(seen, typed);
-    assert.equal(await program.nextText(typed), FRAMES[frame], 'the next tick replaces everything');
-    return;
-  }
-  assert.fail('the typing never showed as expected between two ticks');
-});
+  const expected = expected_('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway');
+  const typing = expected.text('typed');
+  await program.page.getByRole('region', { name: 'murkle' }).waitFor();
+  // The page's clock stands still from here: a tick comes only when the
+  // test runs the clock on by one. It stops a while ahead of now, which a
+  // loaded machine cannot have passed by then; a tick due before that
+  // comes once, as the clock jumps there.
+  await program.page.clock.pauseAt(await program.page.evaluate(() => Date.now() + 10000));
+  const before = await program.text();
+  await program.page.clock.runFor(expected.number('tick'));
+  const text = await program.nextText(before);
+  const frame = frameNumber(text);
+  assert.ok(frame > 0, 'a frame of the sequence');
+  await program.page.keyboard.type(typing);
+  await program.page.keyboard.press('Enter');
+  const typed = typing + '\n' + text;  // the caret starts at the top left
+  assert.ok(await waitFor(async () => (await program.text()) === typed), 'typed over the frame');
+  await program.page.clock.runFor(expected.number('tick'));
+  assert.equal(await program.nextText(typed), FRAMES[frame], 'the next tick replaces everything');
+}, { clock: true });
 
 test('MainWindow.TheViewHasTheFocus', async (program) => {
   expected_('MainWindow.TheViewHasTheFocus');
@@ -685,6 +691,24 @@ async function expectOneBox(program, message, expected) {
   assert.equal(box.properties.modal, true);
   const buttons = tree.filter((node) => node.role === 'button' && !node.ignored);
   assert.deepEqual(buttons.map((button) => button.name), expected.list('buttons'), 'the rest of the page inert');
+  // The error icon is a red disc: a quarter of its pixels and more are red,
+  // where a warning's amber or an information's blue would have none.
+  const shot = await program.page.locator('dialog[open] .murkle-box-icon').last().screenshot();
+  const { red, all } = await program.page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const bytes = context.getImageData(0, 0, image.width, image.height).data;
+    let count = 0;
+    for (let i = 0; i < bytes.length; i += 4) if (bytes[i] > 0xc0 && bytes[i + 1] < 0x60 && bytes[i + 2] < 0x60) ++count;
+    return { red: count, all: bytes.length / 4 };
+  }, shot.toString('base64'));
+  assert.ok(all > 0 && red * 4 >= all, `the error icon: ${red} of its ${all} pixels are red`);
   return box;
 }
 
@@ -744,7 +768,17 @@ test('Failure.ARecurringFailureStacksBoxesThatCloseNewestFirst', async (program)
   const expected = expected_('Failure.ARecurringFailureStacksBoxesThatCloseNewestFirst');
   const like = failureCases('tick').find((row) => row.fault === expected.text('like'));
   const least = expected.number('boxes');
-  assert.ok(await waitFor(async () => (await program.boxes()).length >= least, 10000), `${least} boxes`);
+  const [tick] = expected.size('period');
+  // A box a tick, from the second on: the n-th box cannot be open before
+  // n + 1 ticks have passed since the page was opened.
+  let early = null;
+  assert.ok(await waitFor(async () => {
+    const open = (await program.boxes()).length;
+    const since = performance.now() - program.opened;
+    if (open && (open + 1) * tick > since && !early) early = `${open} boxes open ${Math.round(since)} ms after the start`;
+    return open >= least;
+  }, 10000), `${least} boxes`);
+  assert.equal(early, null, 'no more than a box a tick');
   for (const box of await program.boxes()) assert.equal(box.message, like.message);
   // Dismissed newest first, as fast as they come, down to none: each
   // Escape goes to the newest, the one on top.

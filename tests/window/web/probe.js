@@ -178,9 +178,13 @@ function chromiumPath() {
 const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
                         '--no-first-run'];
 
-// `options` as playwright-core's launch takes them (env: the browser's environment).
+// `options` as playwright-core's launch takes them (env: the browser's
+// environment). Scroll bars are drawn as a visitor's Chromium draws them:
+// headless, Playwright would hide them all, and a bar the page shows by
+// mistake could not be seen.
 async function launch(options = {}) {
-  return chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS, ...options });
+  return chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS,
+                           ignoreDefaultArgs: ['--hide-scrollbars'], ...options });
 }
 
 // Polls `condition` (async) until it gives something true, or `timeout` ms pass.
@@ -190,6 +194,22 @@ async function waitFor(condition, timeout = 5000, step = 50) {
     const result = await condition();
     if (result || Date.now() >= end) return result;
     await new Promise((resolve) => setTimeout(resolve, step));
+  }
+}
+
+// Whether `ticks`, each the change a tick made (Program.nextChange), kept
+// `period` ([least, most] in ms) over them: the time from the first to the
+// last, which does not depend on how late each was seen.
+function expectPeriod(ticks, [least, most]) {
+  const intervals = ticks.length - 1;
+  if (intervals < 1) throw new Error('a period needs two ticks');
+  const longest = ticks[ticks.length - 1].before - ticks[0].after;
+  const shortest = ticks[ticks.length - 1].after - ticks[0].before;
+  if (longest < intervals * least) {
+    throw new Error(`${intervals} ticks in ${Math.round(longest)} ms at most: faster than one each ${least} ms`);
+  }
+  if (shortest >= intervals * most) {
+    throw new Error(`${intervals} ticks in ${Math.round(shortest)} ms at least: slower than one each ${most} ms`);
   }
 }
 
@@ -253,6 +273,31 @@ class Program {
     return text;
   }
 
+  // What the view shows now, and when it was read (see nextChange).
+  async readView() {
+    const start = performance.now();
+    const text = await this.text();
+    return { text, after: start, before: performance.now(), seen: start };
+  }
+
+  // What the view shows next, as polls from here see it: its first text
+  // other than `previous.text`, which came after `after` (the start of the
+  // last read that still gave the text before) and before `before` (the end
+  // of the first read that gave it); `seen` is the start of the latest read
+  // that gave it.
+  async nextChange(previous, timeout = 3000) {
+    let after = previous.seen;
+    const end = performance.now() + timeout;
+    for (;;) {
+      const start = performance.now();
+      const text = await this.text();
+      if (text !== null && text !== previous.text) return { text, after, before: performance.now(), seen: start };
+      after = start;
+      if (start >= end) throw new Error('no tick came');
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+
   status() {
     return this.page.evaluate(() => {
       const status = document.getElementById('murkle-status');
@@ -287,6 +332,7 @@ async function open(file = 'index.html', setup, options = {}) {
   if (setup) await setup(context);
   const page = await context.newPage();
   const program = new Program(browser, server, page);
+  program.opened = performance.now();
   await page.goto(program.url(file));
   return program;
 }
@@ -303,5 +349,6 @@ function faultsPage(fault) {
 }
 
 module.exports = {
-  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, accessibilityTree, open, openShowing, faultsPage,
+  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, expectPeriod, accessibilityTree, open,
+  openShowing, faultsPage,
 };
