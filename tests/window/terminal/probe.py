@@ -251,10 +251,6 @@ def plain(text):
     return text.replace(WIDE, "")
 
 
-def cell_text(cells, left, width):
-    return "".join(c.char for c in cells[left:left + width])
-
-
 class Terminal:
     """A terminal of its own (tmux) running `command` in a pinned environment."""
 
