@@ -104,6 +104,10 @@ struct EditParams {
 SessionPtr StartSession(ApplicationEvents& application, const std::string& title);
 // Ends the session StartSession made (its SessionPtr's deleter); null does nothing.
 void DestroySession(Session* session) noexcept;
+// The session StartSession made and DestroySession has not yet ended, or
+// null. The layer holds its own; the helpers the backends share ask here
+// (shared/guarded.hpp).
+Session* CurrentSession() noexcept;
 
 // The executable's file name without folder and extension, in UTF-8.
 std::string ExecutableTitle();

@@ -40,6 +40,8 @@ using fake_desktop::Desktop;
 
 namespace {
 
+Session* current = nullptr;
+
 // What the stand-in's frame adds around a form's client area.
 constexpr int formFrameWidth = 8, formFrameHeight = 30;
 
@@ -52,11 +54,18 @@ int WithFrame(int client, int frame) {
 
 }  // namespace
 
-void DestroySession(Session* session) noexcept { delete session; }
+void DestroySession(Session* session) noexcept {
+    if (current == session) current = nullptr;
+    delete session;
+}
+
+Session* CurrentSession() noexcept { return current; }
 
 SessionPtr StartSession(ApplicationEvents& failures, const std::string&) {
     Desktop().failures = &failures;
-    return SessionPtr(new Session);
+    SessionPtr session(new Session);
+    current = session.get();
+    return session;
 }
 
 std::string ExecutableTitle() { return "unit"; }

@@ -12,10 +12,7 @@
 
 namespace backend {
 
-// The session now running, or null. Each backend keeps its own.
-Session* CurrentSession() noexcept;
-
-// The session now running, for what cannot be made without one.
+// The session now running (CurrentSession), for what cannot be made without one.
 inline Session& RequireSession() {
     Session* session = CurrentSession();
     if (!session) throw EOutOfResources(messages::WindowNotCreated);
@@ -25,7 +22,8 @@ inline Session& RequireSession() {
 // Hands the exception in flight to the application, or drops it when there
 // is no session to report it. For catch blocks at the edge of the desktop's
 // callbacks. A template only so that it reads the backend's own Session
-// (its `application`), which is complete where the backend calls this.
+// (its `application`, which each backend's Session holds), complete where
+// the backend calls this.
 template <class BackendSession = Session>
 void ReportFailure() noexcept {
     if (BackendSession* session = CurrentSession()) session->application->Failed(std::current_exception());
