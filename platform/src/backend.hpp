@@ -143,8 +143,8 @@ void StopTimer(TimerEvents& timer) noexcept;
 // refuses to create it.
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events);
 WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, WindowEvents& events);
-// Destroys a window either made (its WindowPtr's deleter), without telling
-// its owner, who is letting go; null does nothing.
+// Destroys a window that one of the two made (its WindowPtr's deleter),
+// without telling its owner, who is letting go; null does nothing.
 void DestroyNativeWindow(NativeWindow* window) noexcept;
 
 void SetCaption(NativeWindow& window, const std::string& caption);
