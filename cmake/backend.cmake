@@ -7,7 +7,7 @@
 #   gtk    the GTK 3 backend, the host's compiler; tests probe it from outside
 #   web    the browser backend, Debian's emscripten
 #   terminal  the terminal backend on ncurses, the host's compiler; tests probe it in tmux
-#   fake   no desktop: the unit tests' stand-in (tests/unit/desktop/)
+#   fake   no desktop: the unit tests' stand-in (platform/src/fake/)
 #
 # What follows from it:
 #   MURKLE_TEST_PREFIX       how this tree's tests are told apart in the one

@@ -18,7 +18,6 @@
 #include <exception>
 
 #include "face_designs.hpp"
-#include "faults.hpp"
 #include "terminal.hpp"
 #include "terminal_messages.hpp"
 #include "terminal_resources.hpp"
@@ -170,10 +169,7 @@ void FireDueTimers(Session& session) {
                                [&](const Timer& t) { return t.events == events; });
         };
         if (!running()) continue;
-        Guarded([&] {
-            if (faults::BeforeTick() == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
-            events->Fired();
-        });
+        Guarded([&] { events->Fired(); });
     }
 }
 
@@ -190,10 +186,6 @@ void HandleKeys(Session& session);
 }  // namespace
 
 Session* CurrentSession() noexcept { return current; }
-
-void ReportFailure() noexcept {
-    if (current) current->application->Failed(std::current_exception());
-}
 
 SessionPtr StartSession(ApplicationEvents& application, const std::string& title) {
     std::setlocale(LC_ALL, "");
@@ -332,7 +324,7 @@ int ScreenPixelsPerInch() { return 96; }
 
 bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
     Session* session = current;
-    if (!session || faults::RefuseTimer()) return false;
+    if (!session) return false;
     StopTimer(timer);
     const std::chrono::milliseconds interval(std::max(intervalMs, 1U));
     session->timers.push_back({&timer, interval, std::chrono::steady_clock::now() + interval});

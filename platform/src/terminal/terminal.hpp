@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend.hpp"
+#include "guarded.hpp"
 
 namespace backend {
 
@@ -64,22 +65,6 @@ struct Session {
     int cellWidth = 10, cellHeight = 20;
 };
 
-// The session now running, or null.
-Session* CurrentSession() noexcept;
-
-// Hands the exception in flight to the application, or drops it when there is
-// no session to report it.
-void ReportFailure() noexcept;
-
-template <class Body>
-void Guarded(Body&& body) noexcept {
-    try {
-        std::forward<Body>(body)();
-    } catch (...) {
-        ReportFailure();
-    }
-}
-
 // One turn of the loop: waits for a key, a signal or the next timer, and
 // handles what came.
 void Pump(Session& session);
@@ -115,8 +100,5 @@ int CellsOf(char32_t c);
 bool KnownTerminal(const char* type);
 // Whether the terminal takes colours as red, green and blue.
 bool HasDirectColour();
-
-// For test builds: destroys every text view behind its form's back.
-void DestroyViewsBehindTheirForms() noexcept;
 
 }  // namespace backend

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "faults.hpp"
 #include "messages.hpp"
 #include "sysutils.hpp"
 #include "terminal.hpp"
@@ -10,12 +9,6 @@
 namespace backend {
 
 namespace {
-
-Session& RequireSession() {
-    Session* session = CurrentSession();
-    if (!session) throw EOutOfResources(messages::WindowNotCreated);
-    return *session;
-}
 
 // What the frame adds to a form's client area, in pixels: a column each
 // side; above, the top border, the caption row and the line under it; the
@@ -68,9 +61,11 @@ void DestroyViewsBehindTheirForms() noexcept {
         }
 }
 
+// No other program can reach a terminal program's windows.
+void DestroyWindowsFromAnotherConnection() noexcept {}
+
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     Session& session = RequireSession();
-    faults::BeforeCreateForm();
     session.forms.reserve(session.forms.size() + 1);
     WindowPtr window(new NativeWindow);
     window->kind = NativeWindow::Kind::Form;
@@ -118,7 +113,7 @@ void SetCaption(NativeWindow& window, const std::string& caption) {
 }
 
 bool SetEditText(NativeWindow& window, const std::string& text) {
-    if (window.kind != NativeWindow::Kind::Edit || faults::RefuseText()) return false;
+    if (window.kind != NativeWindow::Kind::Edit) return false;
     const std::u32string decoded = Decode(text);
     // The control takes nothing but UTF-8.
     if (decoded.find(U'\uFFFD') != std::u32string::npos && text.find("\xEF\xBF\xBD") == std::string::npos) return false;
@@ -161,7 +156,6 @@ int ClientWidth(const NativeWindow& window) { return window.clientWidth; }
 int ClientHeight(const NativeWindow& window) { return window.clientHeight; }
 
 void ShowMainForm(NativeWindow& window, bool centreOnScreen) {
-    faults::BeforeShow();
     if (Session* session = CurrentSession()) session->mainWindow = &window;
     ShowForm(window, centreOnScreen);
 }
