@@ -442,11 +442,16 @@ def find_box(lines, caption):
         if at < 0:
             continue
         top = row - 1
+        if len(lines[top]) <= at:
+            continue
         right = lines[top].find("┐" if lines[top][at] == "┌" else "+", at + 1)
         if right < 0:
             continue
         message, buttons, count, r = [], [], 1, row + 2
         while r < len(lines):
+            if len(lines[r]) <= right:
+                # Captured while the box was still being drawn: not a box yet.
+                return None
             inner = lines[r][at + 1:right]
             if lines[r][at] in "└+":
                 found = re.search(r" (\d+) ", lines[r][at:right + 1])
