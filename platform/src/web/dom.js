@@ -251,10 +251,10 @@ mergeInto(LibraryManager.library, {
     edit.scrollLeft = 0;
   },
 
-  murkle_text__deps: ['$murklePage'],
+  murkle_text__deps: ['$murklePage', '$stringToNewUTF8'],
   murkle_text: function(id) {
     var edit = murklePage.elements[id];
-    return allocateUTF8(edit ? edit.value : '');
+    return stringToNewUTF8(edit ? edit.value : '');
   },
 
   murkle_place__deps: ['$murklePage'],
@@ -411,10 +411,10 @@ mergeInto(LibraryManager.library, {
     return isFinite(height) ? Math.round(height) : 0;
   },
 
-  murkle_script_name__deps: ['$murklePage'],
+  murkle_script_name__deps: ['$murklePage', '$stringToNewUTF8'],
   murkle_script_name: function() {
     // The page names the program by its script (index.html.in).
     var name = String(thisProgram);
-    return allocateUTF8(name.substring(name.lastIndexOf('/') + 1));
+    return stringToNewUTF8(name.substring(name.lastIndexOf('/') + 1));
   },
 });
