@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2016  # the formats apt-get and dpkg-query fill in, in single quotes
-# Installs the Debian package as a user would, in a clean Debian 12, runs the
-# installed murkle on this session's display and purges it again:
+# Installs the Debian package as a user would, in a clean Debian of the given
+# release (12 or 13), runs the installed murkle on this session's display and
+# purges it again:
 #
-#     install_test.sh DEB APP_ID CACHE     (on a desktop: session.sh)
+#     install_test.sh DEB APP_ID CACHE RELEASE     (on a desktop: session.sh)
 #
 # The clean system is made once by debootstrap into CACHE (from the mirror
 # this machine's apt uses) and then only read: each run works on an overlay of
@@ -14,7 +15,10 @@
 # the clean system, and each run lays its overlay over both; the clean
 # system itself is asked each time that layer is made whether
 # `apt-get install ./murkle…deb` would bring them. It needs root (debootstrap,
-# mounts and chroot); elsewhere it says so and is skipped (status 77).
+# mounts and chroot); elsewhere it says so and is skipped (status 77). So it
+# is where the package was built on a later Debian than RELEASE: such a
+# package asks for that Debian's libraries (the release is built on the
+# oldest Debian it supports, docs/release.md).
 set -euo pipefail
 
 inside=""
@@ -25,7 +29,7 @@ fi
 deb=$(realpath "$1")
 app_id=$2
 cache=$(realpath -m "$3")
-suite=bookworm
+release=${4:-}
 
 fail() {
     echo "install_test: $*" >&2
@@ -33,8 +37,24 @@ fail() {
 }
 
 if [ -z "$inside" ]; then
+    case $release in
+        12) suite=bookworm ;;
+        13) suite=trixie ;;
+        *) fail "the Debian release to install into is 12 or 13, not '$release'" ;;
+    esac
+    # This machine's Debian: the one the package was built on.
+    # shellcheck source=/dev/null
+    host_release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+    # shellcheck source=/dev/null
+    host_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    if [ -z "$host_release" ] || [ "${host_release%%.*}" -gt "$release" ]; then
+        echo "SKIPPED: the package was built on ${host_suite:-a later Debian}, whose libraries" \
+            "Debian $release lacks; the release is built on Debian 12, the oldest it supports," \
+            "and this test is run there to install it into Debian $release"
+        exit 77
+    fi
     if [ "$(id -u)" != 0 ]; then
-        echo "SKIPPED: installing the package into a clean Debian 12 needs root" \
+        echo "SKIPPED: installing the package into a clean Debian $release needs root" \
             "(debootstrap, mounts in a namespace of its own, chroot); run the tests as root to include it"
         exit 77
     fi
@@ -42,21 +62,25 @@ if [ -z "$inside" ]; then
         command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
     done
 
-    # The mirror and suites this machine's apt takes Debian 12 from, so that
+    # The mirrors this machine's apt takes its own Debian from (with its
+    # updates and security suites), named for the release asked for, so that
     # the clean system comes from the same place (a local mirror or proxy
     # included); Debian's own where it names none.
     mapfile -t sources < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
         'Identifier: Packages' 2>/dev/null |
-        awk -v suite="$suite" '$2 == suite || $2 == suite "-updates" || $2 == suite "-security" { print $1, $2, $3 }' |
+        awk -v host="$host_suite" -v suite="$suite" '
+            $2 == host || $2 == host "-updates" || $2 == host "-security" {
+                sub("^" host, suite, $2); print $1, $2, $3
+            }' |
         sort -u)
     mirror=""
     for line in "${sources[@]}"; do
-        read -r uri release _ <<<"$line"
-        [ "$release" = "$suite" ] && mirror=$uri
+        read -r uri from _ <<<"$line"
+        [ "$from" = "$suite" ] && mirror=$uri
     done
     if [ -z "$mirror" ]; then
         mirror=http://deb.debian.org/debian/
-        sources=("$mirror $suite main")
+        sources=("$mirror $suite main" "http://deb.debian.org/debian-security/ $suite-security main")
     fi
 
     mkdir -p "$cache/archives/partial"
@@ -66,14 +90,14 @@ if [ -z "$inside" ]; then
     # Runs hold the lock shared while they last: any run left now was cut short.
     rm -rf "$cache"/run.*
     if [ ! -e "$cache/made" ]; then
-        echo "install_test: making a clean Debian 12 in $cache/root with debootstrap from $mirror (once)"
+        echo "install_test: making a clean Debian $release in $cache/root with debootstrap from $mirror (once)"
         rm -rf "$cache/root"
         started=$SECONDS
         unshare -m debootstrap --variant=minbase "$suite" "$cache/root" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
             { tail -n 20 "$cache/debootstrap.log" >&2; fail "debootstrap failed; its log is $cache/debootstrap.log"; }
         for line in "${sources[@]}"; do
-            read -r uri release _ <<<"$line"
-            echo "deb $uri $release main"
+            read -r uri from _ <<<"$line"
+            echo "deb $uri $from main"
         done >"$cache/root/etc/apt/sources.list"
         # The packages debootstrap fetched are installed; each run keeps what
         # it fetches in CACHE/archives instead.
@@ -144,10 +168,11 @@ file_tree() {
 
 if [ "$inside" = prepare ]; then
     apt update
-    # On the clean system apt would bring GTK and the recommended fonts with it.
+    # On the clean system apt would bring GTK (libgtk-3-0t64 from Debian 13
+    # on) and the recommended fonts with it.
     apt install --simulate "$package"
-    for needed in libgtk-3-0 fonts-inconsolata fonts-vlgothic; do
-        grep -q "^Inst $needed " "$run/apt.log" || fail "apt-get install ./murkle would not bring $needed"
+    for needed in 'libgtk-3-0(t64)?' fonts-inconsolata fonts-vlgothic; do
+        grep -Eq "^Inst $needed " "$run/apt.log" || fail "apt-get install ./murkle would not bring $needed"
     done
     # What the package asks for is brought first, as apt brings it (its
     # recommends with it), so that what the purge leaves can be told from
