@@ -22,6 +22,11 @@ import os
 import shlex
 import subprocess
 import sys
+import tempfile
+
+# What GCC takes and clang-tidy's clang refuses (clang 19 for a mingw-w64
+# target: "unsupported option"): it changes only how objects are written.
+GCC_ONLY = {"-ffat-lto-objects"}
 
 
 def compile_command(build, source):
@@ -107,8 +112,14 @@ def main():
         print(f"{options.file}: clean (checked before, unchanged since)")
         return 0
 
-    result = subprocess.run([options.clang_tidy, "--quiet", f"-p={options.build}", *extra, source],
-                            capture_output=True, text=True)
+    # clang-tidy reads the command from a database of this one file, without
+    # what only GCC takes.
+    with tempfile.TemporaryDirectory(prefix="murkle-tidy.") as database:
+        with open(os.path.join(database, "compile_commands.json"), "w", encoding="utf-8") as entry:
+            json.dump([{"directory": directory, "file": source,
+                        "arguments": [argument for argument in arguments if argument not in GCC_ONLY]}], entry)
+        result = subprocess.run([options.clang_tidy, "--quiet", f"-p={database}", *extra, source],
+                                capture_output=True, text=True)
     # clang-tidy counts the warnings it hid in system headers on stderr; the
     # findings and their fixes are on stdout.
     sys.stdout.write(result.stdout)
