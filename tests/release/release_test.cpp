@@ -480,7 +480,7 @@ TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFilesThere) {
     const std::wstring folder = KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"\\My Tools";
     const std::wstring own = folder + L"\\notes.txt";
     CreateDirectoryW(folder.c_str(), nullptr);
-    { std::ofstream(std::filesystem::path(own), std::ios::binary) << "mine\r\n"; }
+    std::ofstream(std::filesystem::path(own), std::ios::binary) << "mine\r\n";
     ASSERT_EQ(ReadBytes(own), "mine\r\n");
 
     // /D= comes last and is never quoted, whatever it holds.
@@ -506,7 +506,7 @@ TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFilesThere) {
     }
     // The user keeps a README of their own where ours was: it is theirs now.
     const std::wstring readme = other + L"\\README.txt";
-    { std::ofstream(std::filesystem::path(readme), std::ios::binary) << "my readme\r\n"; }
+    std::ofstream(std::filesystem::path(readme), std::ios::binary) << "my readme\r\n";
     Uninstall();
     SCOPED_TRACE("uninstalled");
     EXPECT_EQ(FolderContents(other), Names{L"README.txt"}) << "a file that is not what it installed stays";
