@@ -104,12 +104,15 @@ def main():
 
     digest = hashlib.sha256()
     version = subprocess.run([options.clang_tidy, "--version"], check=True, capture_output=True).stdout
+    # The tree is kept clean for each Debian's clang-tidy: say which judged.
+    judge = "clang-tidy " + next((word for line in version.decode().splitlines() if "version" in line
+                                  for word in line.split()[line.split().index("version") + 1:][:1]), "?")
     for part in [version, *configurations(source, root), json.dumps([directory, arguments, extra]).encode(),
                  preprocessed(directory, arguments)]:
         digest.update(hashlib.sha256(part).digest())
     stamp = os.path.join(options.build, "clang-tidy-clean", digest.hexdigest())
     if os.path.exists(stamp):
-        print(f"{options.file}: clean (checked before, unchanged since)")
+        print(f"{options.file}: clean to {judge} (checked before, unchanged since)")
         return 0
 
     # clang-tidy reads the command from a database of this one file, without
@@ -125,12 +128,12 @@ def main():
     sys.stdout.write(result.stdout)
     if result.returncode != 0:
         sys.stdout.write(result.stderr)
-        print(f"{options.file}: clang-tidy found what .clang-tidy forbids (status {result.returncode})")
+        print(f"{options.file}: {judge} found what .clang-tidy forbids (status {result.returncode})")
         return 1
     os.makedirs(os.path.dirname(stamp), exist_ok=True)
     with open(stamp, "w", encoding="utf-8") as marker:
         marker.write(options.file + "\n")
-    print(f"{options.file}: clean")
+    print(f"{options.file}: clean to {judge}")
     return 0
 
 
