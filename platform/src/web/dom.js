@@ -7,6 +7,9 @@
 
 mergeInto(LibraryManager.library, {
   $murklePage__postset: 'murklePage.start();',
+  // The runtime's exit by a name emscripten 3.1.6 and 3.1.69 share (3.1.69
+  // has no exit() of its own in JavaScript).
+  $murklePage__deps: ['emscripten_force_exit'],
   $murklePage: {
     // Must match backend::MessageKind.
     TICK: 1,
@@ -28,7 +31,7 @@ mergeInto(LibraryManager.library, {
       Module['murkleRun'] = function() {
         return ccall('main', 'number', [], [], {async: true}).then(function(status) {
           try {
-            exit(status);
+            _emscripten_force_exit(status);
           } catch (e) {
             if (!(e instanceof ExitStatus)) throw e;
           }
