@@ -33,8 +33,8 @@ int main() {
     if (!RegisterClassW(&windowClass)) return 2;
     const int width = GetSystemMetrics(SM_CXSCREEN) + 40;
     const int height = GetSystemMetrics(SM_CYSCREEN) + 40;
-    HWND window = CreateWindowW(windowClass.lpszClassName, L"larger than the screen", WS_OVERLAPPEDWINDOW, 0, 0,
-                                width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowW(windowClass.lpszClassName, L"larger than the screen", WS_OVERLAPPEDWINDOW, 0, 0, width,
+                                height, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window) return 2;
     ShowWindow(window, SW_SHOWNORMAL);
     SetTimer(window, timer, 100, nullptr);
