@@ -1,6 +1,6 @@
 // A plain window larger than the screen, and nothing of murkle's: it ends
 // with 0 once its timer has ticked a few times, with 1 if the ticks do not
-// come within a few seconds. small_screen.sh runs it first, to tell a Wine
+// come within a few seconds (where Wine hands control back at all). small_screen.sh runs it first, to tell a Wine
 // that stops delivering messages to any such window (the 32-bit Wine 10 of
 // Debian 13) from a fault of murkle's.
 #include <windows.h>

@@ -19,9 +19,11 @@ export MURKLE_XVFB_SCREEN=300x200x24
 unset DISPLAY
 # shellcheck source=../../scripts/wine-session.sh
 . "$repo/scripts/wine-session.sh"
-if ! wine "$control_exe" </dev/null >/dev/null 2>&1; then
-    echo "SKIPPED: $(wine --version 2>/dev/null) stops delivering messages to a window larger than the" \
-        "screen, whichever program shows it (a plain one got no timer message in 5 s): not murkle's" \
+# The control gives up by itself after 5 s; where Wine never hands control
+# back to it at all, it is ended at 15.
+if ! timeout 15 wine "$control_exe" </dev/null >/dev/null 2>&1; then
+    echo "SKIPPED: $(wine --version 2>/dev/null) stops serving a window larger than the screen," \
+        "whichever program shows it (a plain one got no timer message, or hung): not murkle's" \
         "fault, and its own test cannot tell it apart"
     exit 77
 fi
