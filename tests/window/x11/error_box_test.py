@@ -22,29 +22,19 @@ def title_width(title):
     return layout.get_pixel_size()[0]
 
 
-def is_red(r, g, b):
-    return r > 150 and g < 80 and b < 80
+def red_pixels(box, icon):
+    """How many of the icon's pixels in the box are red, and how many it has.
 
-
-def red_pixels_of_the_themes_error_icon():
-    """How many red pixels the desktop's own error icon has where a dialog
-    shows it, drawn by GTK in a window of the test's own: the full-colour
-    icon of one theme has many, the symbolic one of another (Debian 13's
-    Adwaita) far fewer."""
-    import gi
-    gi.require_version("Gtk", "3.0")
-    from gi.repository import Gtk
-    window = Gtk.OffscreenWindow()
-    window.add(Gtk.Image.new_from_icon_name("dialog-error", Gtk.IconSize.DIALOG))
-    window.show_all()
-    while Gtk.events_pending():
-        Gtk.main_iteration()
-    icon = window.get_pixbuf()
-    data, stride, channels = icon.get_pixels(), icon.get_rowstride(), icon.get_n_channels()
-    count = sum(1 for y in range(icon.get_height()) for x in range(icon.get_width())
-                if is_red(*data[y * stride + x * channels:y * stride + x * channels + 3]))
-    window.destroy()
-    return count
+    The theme's error icon is a red disc: a quarter of its pixels and more
+    are red, where the warning's triangle is yellow and the information's
+    disc blue."""
+    left, top = client_geometry(box)[:2]
+    extents = icon.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    shot = pixels(box)
+    area = [row[extents.x - left:extents.x - left + extents.width]
+            for row in shot[extents.y - top:extents.y - top + extents.height]]
+    red = sum(1 for row in area for (r, g, b) in row if r > 150 and g < 80 and b < 80)
+    return red, sum(len(row) for row in area)
 
 
 class ErrorBox(ProgramTest):
@@ -63,21 +53,22 @@ class ErrorBox(ProgramTest):
             with self.subTest(message=messages[fault]):
                 program, box, alert = self.open_box(fault)
                 self.assertEqual(window_name(box), "murkle_faults")
-                self.assertEqual(len(find_all(alert, pyatspi.ROLE_ICON)), 1, "an icon beside the text")
-                # The theme's error icon is red: the box shows as much red
-                # as the icon has (a little more where anti-aliasing falls
-                # otherwise), and the theme's icon has some.
-                expected = red_pixels_of_the_themes_error_icon()
-                self.assertGreater(expected, 50, "this desktop's theme has a red error icon")
-                red = sum(1 for row in pixels(box) for pixel in row if is_red(*pixel))
-                self.assertGreaterEqual(red, expected * 0.9, "the error icon is shown")
+                icons = find_all(alert, pyatspi.ROLE_ICON)
+                self.assertEqual(len(icons), 1, "an icon beside the text")
+                # Read until it is drawn, for a moment at most.
+                counts = []
+                wait_for(lambda: counts.append(red_pixels(box, icons[0])) or counts[-1][0] * 4 >= counts[-1][1] > 0,
+                         3.0)
+                red, shown = counts[-1]
+                self.assertGreater(shown, 0, "the icon is on the screen")
+                self.assertGreaterEqual(red * 4, shown, "the error icon: %d of its %d pixels are red" % (red, shown))
                 width, height = client_geometry(box)[2:]
                 # Room for the title, and beside it the frame's icon and three buttons.
                 self.assertGreaterEqual(width, title_width("murkle_faults") + 4 * 20, "the whole title")
                 # A box, not a strip of buttons: the icon whole, above the
                 # button, however large the theme draws it (48 pixels in
                 # Debian 12's Adwaita, 16 in 13's symbolic one).
-                _, icon_top, _, icon_height = extents(find_all(alert, pyatspi.ROLE_ICON)[0])
+                _, icon_top, _, icon_height = extents(icons[0])
                 _, button_top, _, button_height = extents(find_all(alert, pyatspi.ROLE_PUSH_BUTTON)[0])
                 self.assertGreaterEqual(icon_height, 16, "the icon at a size a dialog shows")
                 self.assertGreater(button_height, 0)
