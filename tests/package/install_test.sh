@@ -5,6 +5,12 @@
 # purges it again:
 #
 #     install_test.sh DEB APP_ID CACHE RELEASE     (on a desktop: session.sh)
+#     install_test.sh --checks DEB APP_ID CACHE RELEASE
+#
+# With --checks it installs nothing: it runs that Debian's own lintian and
+# AppStream validator on the package, from a layer of their own over the
+# clean system, so that the package passes the checks of the Debian it is
+# installed on as well as those of the one it is built on.
 #
 # The clean system is made once by debootstrap into CACHE (from the mirror
 # this machine's apt uses) and then only read: each run works on an overlay of
@@ -25,6 +31,11 @@
 set -euo pipefail
 
 inside=""
+checks=""
+if [ "${1:-}" = --checks ]; then
+    checks=1
+    shift
+fi
 if [ "${1:-}" = --inside ]; then
     inside=$2
     shift 2
@@ -108,6 +119,24 @@ if [ -z "$inside" ]; then
         echo "install_test: made in $((SECONDS - started)) s, $(du -sh "$cache/root" | cut -f1)"
         touch "$cache/made"
     fi
+    if [ -n "$checks" ]; then
+        # Debian's checks of its own release, brought once.
+        tools=$cache/tools
+        if [ ! -e "$tools/made" ]; then
+            rm -rf "$tools"
+            mkdir -p "$tools"
+            echo "install_test: bringing Debian $release's lintian and AppStream into $tools (once)"
+            unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside tools "$deb" "$app_id" "$cache" "$tools"
+            rm -rf "$tools/work" "$tools/root"
+            touch "$tools/made"
+        fi
+        flock -s 9
+        run=$(mktemp -d "$cache/run.XXXXXX")
+        trap 'rm -rf "$run"' EXIT
+        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside checks "$deb" "$app_id" "$cache" "$run" \
+            "$tools"
+        exit
+    fi
     # The layer with what this package's fields ask for, made again only when
     # they change (the layer of other fields goes then).
     fields="$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)"
@@ -138,9 +167,10 @@ fi
 
 # Inside the namespace: the mounts below are this run's alone.
 run=$4
+release=$(sed -n 's/^VERSION_ID="\{0,1\}\([0-9]*\).*/\1/p' "$cache/root/etc/os-release")
 root=$run/root
 lower=$cache/root
-[ "$inside" = run ] && lower=$5/upper:$lower
+case $inside in run | checks) lower=$5/upper:$lower ;; esac
 mkdir -p "$run/upper" "$run/work" "$root"
 mount -t overlay overlay -o "lowerdir=$lower,upperdir=$run/upper,workdir=$run/work" "$root"
 mount -t proc proc "$root/proc"
@@ -174,6 +204,33 @@ file_tree() {
         -o -path ./var/lib/dpkg -o -path ./var/lib/apt -o -path ./var/cache/apt -o -path ./var/log \) -prune \
         -o -type d -printf '%p %y %m %U:%G\n' -o -printf '%p %y %m %U:%G %s %T@ %l\n' | LC_ALL=C sort)
 }
+
+if [ "$inside" = tools ]; then
+    apt update
+    apt install --no-install-recommends lintian appstream
+    exit 0
+fi
+
+if [ "$inside" = checks ]; then
+    # As tests/package/CMakeLists.txt runs the host's: MURKLE_LINTIAN_OPTIONS.
+    read -r -a lintian_options <<<"${MURKLE_LINTIAN_OPTIONS:?}"
+    lintian_version=$(in_system lintian --version)
+    in_system lintian "${lintian_options[@]}" "$package" >"$run/lintian.log" 2>&1 ||
+        { cat "$run/lintian.log" >&2; fail "Debian $release's $lintian_version finds fault with the package (above)"; }
+    grep -v '^running with root privileges' "$run/lintian.log" || true
+    echo "install_test: Debian $release's $lintian_version finds nothing"
+    mkdir -p "$root/tmp/tree"
+    in_system dpkg-deb -x "$package" /tmp/tree
+    appstream_version=$(in_system appstreamcli --version | head -n 1)
+    for validate in "validate --no-net --pedantic /tmp/tree/usr/share/metainfo/$app_id.metainfo.xml" \
+        "validate-tree --no-net --pedantic /tmp/tree"; do
+        read -r -a arguments <<<"$validate"
+        in_system appstreamcli "${arguments[@]}" >"$run/appstream.log" 2>&1 ||
+            { cat "$run/appstream.log" >&2; fail "Debian $release's appstreamcli ${arguments[0]} fails the package (above)"; }
+    done
+    echo "install_test: Debian $release's appstreamcli ($appstream_version) finds the metadata valid"
+    exit 0
+fi
 
 if [ "$inside" = prepare ]; then
     apt update
