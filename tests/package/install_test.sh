@@ -62,9 +62,11 @@ if [ -z "$inside" ]; then
     # shellcheck source=/dev/null
     host_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     if [ -z "$host_release" ] || [ "${host_release%%.*}" -gt "$release" ]; then
+        what="installs it into Debian $release"
+        [ -n "$checks" ] && what="checks it with Debian $release's tools"
         echo "SKIPPED: the package was built on ${host_suite:-a later Debian}, whose libraries" \
             "Debian $release lacks; the release is built on Debian 12, the oldest it supports," \
-            "and this test is run there to install it into Debian $release"
+            "and there this test $what"
         exit 77
     fi
     if [ "$(id -u)" != 0 ]; then
