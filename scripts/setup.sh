@@ -30,10 +30,11 @@ packages=(
     # uninstaller's version resource), the same owner in its zips whoever
     # builds them, and unpacking them to test them
     nsis python3 fakeroot unzip
-    # murkle for Linux: GTK 3 to build on, and so to run on (its library
-    # comes with it, named libgtk-3-0 on Debian 12 and libgtk-3-0t64 on 13;
-    # glib-compile-resources too); the Japanese face's stand-ins of matching
-    # metrics
+    # murkle for Linux: GTK 3 to build on (glib-compile-resources comes with
+    # it) and to run on: libgtk-3-dev brings the library, libgtk-3-0 on
+    # Debian 12 and libgtk-3-0t64 on 13, where the old name is only provided
+    # and so would never count as installed; the Japanese face's stand-ins
+    # of matching metrics
     pkg-config libgtk-3-dev libglib2.0-dev-bin fonts-vlgothic fontconfig
     # its window tests: a window manager, a session bus of their own, the
     # accessibility bus and Debian's Python bindings to probe with, X tools
