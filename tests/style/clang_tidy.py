@@ -19,6 +19,7 @@ import argparse
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -105,8 +106,8 @@ def main():
     digest = hashlib.sha256()
     version = subprocess.run([options.clang_tidy, "--version"], check=True, capture_output=True).stdout
     # The tree is kept clean for each Debian's clang-tidy: say which judged.
-    judge = "clang-tidy " + next((word for line in version.decode().splitlines() if "version" in line
-                                  for word in line.split()[line.split().index("version") + 1:][:1]), "?")
+    number = re.search(r"version (\S+)", version.decode())
+    judge = "clang-tidy " + (number.group(1) if number else "(version unknown)")
     for part in [version, *configurations(source, root), json.dumps([directory, arguments, extra]).encode(),
                  preprocessed(directory, arguments)]:
         digest.update(hashlib.sha256(part).digest())
