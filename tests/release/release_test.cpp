@@ -622,7 +622,7 @@ TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
             bytes.resize(bytes.size() * 2 / 3);
         else
             bytes[bytes.size() * 3 / 4] ^= 0x55;
-        { std::ofstream(std::filesystem::path(copy), std::ios::binary) << bytes; }
+        std::ofstream(std::filesystem::path(copy), std::ios::binary) << bytes;
         EXPECT_EQ(Execute(L"\"" + copy + L"\" /S"), kDamaged);
         DeleteFileW(copy.c_str());
         EXPECT_FALSE(Exists(defaultFolder));
@@ -635,7 +635,7 @@ TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
         std::string bytes = ReadBytes(uninstaller).value_or("");
         ASSERT_FALSE(bytes.empty());
         bytes[bytes.size() * 3 / 4] ^= 0x55;
-        { std::ofstream(std::filesystem::path(uninstaller), std::ios::binary) << bytes; }
+        std::ofstream(std::filesystem::path(uninstaller), std::ios::binary) << bytes;
         Uninstall(AllUsers(), kDamaged);
         EXPECT_TRUE(Exists(defaultFolder + L"\\murkle.exe"));
     }
@@ -705,7 +705,7 @@ TEST_F(Installed, OverWhatThe1_0_0InstallerLeftOneEntryRemainsAndUninstallsClean
         CreateDirectoryW(defaultFolder.c_str(), nullptr);
         for (const wchar_t* name : {L"murkle.exe", L"README.txt", L"LICENSE.txt"})
             ASSERT_TRUE(CopyFileW((unpacked + L"\\" + name).c_str(), (defaultFolder + L"\\" + name).c_str(), FALSE));
-        { std::ofstream(std::filesystem::path(defaultFolder + L"\\uninstall.exe"), std::ios::binary) << "1.0.0's"; }
+        std::ofstream(std::filesystem::path(defaultFolder + L"\\uninstall.exe"), std::ios::binary) << "1.0.0's";
         ASSERT_TRUE(MakeShortcut(oldShortcut, defaultFolder + L"\\murkle.exe"));
         for (const auto& [name, value] : std::map<std::wstring, std::wstring>{
                  {L"DisplayName", L"murkle"},
