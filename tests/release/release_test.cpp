@@ -609,6 +609,18 @@ TEST_F(Installed, IntoAJapaneseOrEmojiFolderItsShortcutPointsThereAndGoesWithIt)
     }
 }
 
+// Changes a byte of what NSIS appends to its stub (its header and data, from
+// the "NullsoftInst" signature on), which the checksum it checks at start
+// covers as it covers the stub: a byte of the stub's own code could be run
+// before that check, and how that fails depends on the NSIS that built it
+// (3.11, Debian 13's, has code where 3.08's had none).
+bool DamageWhatIsAppended(std::string& bytes) {
+    const std::size_t start = bytes.find("NullsoftInst");
+    if (start == std::string::npos) return false;
+    bytes[start + (bytes.size() - start) / 2] ^= 0x55;
+    return true;
+}
+
 // A broken download, or a damaged uninstaller, ends with NSIS's own status,
 // never the one that asks the user to close murkle.
 TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
@@ -621,7 +633,7 @@ TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
         if (truncated)
             bytes.resize(bytes.size() * 2 / 3);
         else
-            bytes[bytes.size() * 3 / 4] ^= 0x55;
+            ASSERT_TRUE(DamageWhatIsAppended(bytes));
         std::ofstream(std::filesystem::path(copy), std::ios::binary) << bytes;
         EXPECT_EQ(Execute(L"\"" + copy + L"\" /S"), kDamaged);
         DeleteFileW(copy.c_str());
@@ -634,7 +646,7 @@ TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
         const std::wstring uninstaller = defaultFolder + L"\\uninstall.exe";
         std::string bytes = ReadBytes(uninstaller).value_or("");
         ASSERT_FALSE(bytes.empty());
-        bytes[bytes.size() * 3 / 4] ^= 0x55;
+        ASSERT_TRUE(DamageWhatIsAppended(bytes));
         std::ofstream(std::filesystem::path(uninstaller), std::ios::binary) << bytes;
         Uninstall(AllUsers(), kDamaged);
         EXPECT_TRUE(Exists(defaultFolder + L"\\murkle.exe"));
