@@ -31,6 +31,8 @@ set -uo pipefail
 if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
     export LC_ALL=C.UTF-8
 fi
+# Debian 13's Wine 10 cannot start with TMPDIR set (scripts/wine-session.sh).
+unset TMPDIR
 
 lane=${CTEST_RESOURCE_GROUP_0_WINE_LANES:-}
 lane=${lane#id:}

@@ -17,9 +17,9 @@ if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-# What configuring the tree needs, and clang with its runtime libraries,
-# libFuzzer among them.
-bash scripts/setup.sh clang libclang-rt-14-dev
+# What configuring the tree needs, clang with its runtime libraries (libFuzzer
+# among them) included.
+bash scripts/setup.sh
 
 build=build/fuzz
 # Coverage instrumentation for everything; only the fuzz binary links libFuzzer.

@@ -12,6 +12,18 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
 
+# The release is built on the oldest Debian it supports: dpkg-shlibdeps asks
+# for the C library and GTK the build ran against, so a .deb built on Debian
+# 13 does not install on 12, while one built on 12 installs on both.
+# shellcheck source=/dev/null
+built_on=$(. /etc/os-release 2>/dev/null && echo "${ID:-}-${VERSION_ID:-}")
+if [ "$built_on" != debian-12 ] && [ -z "${MURKLE_RELEASE_ANYWHERE:-}" ]; then
+    echo "release: this is ${built_on:-not Debian}; the release is built on Debian 12, the oldest Debian" \
+        "it supports, so that its .deb installs on Debian 12 and 13. MURKLE_RELEASE_ANYWHERE=1 builds" \
+        "it here anyway, for a look and not for publishing." >&2
+    exit 1
+fi
+
 bash scripts/setup.sh
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then

@@ -7,8 +7,11 @@ set -euo pipefail
 packages=(
     # native build, unit tests and benchmark
     cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev
-    # the style checks: the layout, the C++ and the shell scripts
-    clang-format-14 clang-tidy-14 shellcheck
+    # the style checks: the layout, the C++ and the shell scripts. The LLVM
+    # tools here and below are the release's own default version (14 on
+    # Debian 12, 19 on 13), by the names that follow it from one release to
+    # the next; the tree is kept clean for each.
+    clang-format clang-tidy shellcheck
     # cross builds for 64-bit and 32-bit Windows: the -posix compilers for the
     # tests (GoogleTest needs std::mutex), the -win32 ones for the programs
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32
@@ -28,8 +31,11 @@ packages=(
     # builds them, and unpacking them to test them
     nsis python3 fakeroot unzip
     # murkle for Linux: GTK 3 to build on (glib-compile-resources comes with
-    # it); the Japanese face's stand-ins of matching metrics
-    pkg-config libgtk-3-dev libgtk-3-0 libglib2.0-dev-bin fonts-vlgothic fontconfig
+    # it) and to run on: libgtk-3-dev brings the library, libgtk-3-0 on
+    # Debian 12 and libgtk-3-0t64 on 13, where the old name is only provided
+    # and so would never count as installed; the Japanese face's stand-ins
+    # of matching metrics
+    pkg-config libgtk-3-dev libglib2.0-dev-bin fonts-vlgothic fontconfig
     # its window tests: a window manager, a session bus of their own, the
     # accessibility bus and Debian's Python bindings to probe with, X tools
     # (xrdb sets the density, wmctrl asks the window manager to close)
@@ -46,7 +52,7 @@ packages=(
     dpkg-dev file lintian desktop-file-utils appstream man-db groff-base debootstrap
     # the same under AddressSanitizer and UndefinedBehaviorSanitizer: clang,
     # whose runtime writes every sanitiser's report where it is told
-    clang-14 libclang-rt-14-dev
+    clang libclang-rt-dev
     # murkle in the browser: Debian's emscripten to build the page, Chromium
     # and Node to test it (playwright-core comes from npm, below); a face for
     # Chromium to set the page's text in

@@ -33,6 +33,11 @@
 MURKLE_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 export WINEPREFIX="${MURKLE_WINEPREFIX:-$MURKLE_REPO/build/wineprefix}"
+# Debian 13's Wine 10 cannot start with TMPDIR set, to any folder, /tmp
+# included: wineserver and the loader both end at once ("free(): invalid
+# pointer"). Wine keeps its own files under /tmp/.wine-<uid> either way, and
+# its programs take their temporary folder from the prefix.
+unset TMPDIR
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts; a crashing program just ends (status 5)
 # instead of waiting in a debugger dialog; nothing is added to the desktop's

@@ -116,6 +116,7 @@ bool TPublished::BindField(const AnsiString& name, TComponent& component) const 
 
 std::vector<AnsiString> TPublished::FieldNames() const {
     std::vector<AnsiString> names;
+    names.reserve(fields_.size());
     for (const FieldEntry& field : fields_) names.emplace_back(field.name);
     return names;
 }

@@ -229,7 +229,7 @@ void TApplication::HandleException(std::exception_ptr failure) noexcept {
         } catch (...) {
             ShowException(Exception(""));
         }
-    } catch (...) {
+    } catch (...) {  // NOLINT(bugprone-empty-catch)
         // Reporting failed in turn; the loop must go on all the same.
     }
 }

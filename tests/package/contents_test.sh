@@ -55,6 +55,19 @@ shlibdeps() {
     mkdir -p "$work/shlibdeps/debian" && touch "$work/shlibdeps/debian/control" &&
         (cd "$work/shlibdeps" && dpkg-shlibdeps -O "$binary" 2>/dev/null) | sed -n 's/^shlibs:Depends=//p'
 }
+# Control-flow protection (from Debian 13 on, where this Debian's
+# dpkg-buildflags asks for -fcf-protection): the code's indirect branch
+# targets start with endbr64. Without it only the C library's start files
+# bring a few; with it every function that can be called through a pointer
+# has one, hundreds in murkle.
+branch_targets_marked() {
+    local count
+    count=$(objdump -d "$binary" | grep -c 'endbr64')
+    [ "$count" -ge 100 ] || { echo "$count endbr64 instructions, not the hundreds -fcf-protection leaves"; return 1; }
+}
+cf_protection_asked() {
+    DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -qw -- -fcf-protection
+}
 icon_names() {
     (cd "$tree/usr/share/icons/hicolor" && find . -type f -printf '%f\n' | sort -u)
 }
@@ -84,6 +97,11 @@ check "its relocations are read-only once loaded (RELRO)" has 'GNU_RELRO' header
 check "it binds every symbol at start (BIND_NOW)" has 'BIND_NOW' dynamic
 check "its stack is guarded (-fstack-protector-strong)" has '__stack_chk_fail' symbols
 check "it calls the fortified functions (_FORTIFY_SOURCE)" has '__[a-z]+_chk@' symbols
+if cf_protection_asked; then
+    check "its indirect branch targets are marked (-fcf-protection)" branch_targets_marked
+else
+    echo "ok: no control-flow protection asked for by this Debian's dpkg-buildflags"
+fi
 check "the package's version is the project's" same "$version" "$(field Version)"
 check "the changelog's newest version is the project's" same "$version" "$(changelog_version)"
 check "AppStream's newest release is the project's version" same "$version" "$(newest_release)"

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2016  # the formats apt-get and dpkg-query fill in, in single quotes
-# Installs the Debian package as a user would, in a clean Debian 12, runs the
-# installed murkle on this session's display and purges it again:
+# Installs the Debian package as a user would, in a clean Debian of the given
+# release (12 or 13), runs the installed murkle on this session's display and
+# purges it again:
 #
-#     install_test.sh DEB APP_ID CACHE     (on a desktop: session.sh)
+#     install_test.sh DEB APP_ID CACHE RELEASE     (on a desktop: session.sh)
+#     install_test.sh --checks DEB APP_ID CACHE RELEASE
+#
+# With --checks it installs nothing: it runs that Debian's own lintian and
+# AppStream validator on the package, from a layer of their own over the
+# clean system, so that the package passes the checks of the Debian it is
+# installed on as well as those of the one it is built on.
 #
 # The clean system is made once by debootstrap into CACHE (from the mirror
 # this machine's apt uses) and then only read: each run works on an overlay of
@@ -16,11 +23,19 @@
 # `apt-get install ./murkle…deb` would bring them, and, on an overlay of its
 # own, whether `dpkg -i` then `apt-get -f install` (which brings nothing it
 # recommends, as --no-install-recommends does not) brings a face that shows
-# the error boxes' Japanese. It needs root (debootstrap,
-# mounts and chroot); elsewhere it says so and is skipped (status 77).
+# the error boxes' Japanese. It needs root (debootstrap, mounts and chroot);
+# elsewhere it says so and is skipped (status 77). So it is where the
+# package was built on a later Debian than RELEASE: such a package asks for
+# that Debian's libraries (the release is built on the oldest Debian it
+# supports, docs/release.md).
 set -euo pipefail
 
 inside=""
+checks=""
+if [ "${1:-}" = --checks ]; then
+    checks=1
+    shift
+fi
 if [ "${1:-}" = --inside ]; then
     inside=$2
     shift 2
@@ -28,7 +43,7 @@ fi
 deb=$(realpath "$1")
 app_id=$2
 cache=$(realpath -m "$3")
-suite=bookworm
+release=${4:-}
 
 fail() {
     echo "install_test: $*" >&2
@@ -36,8 +51,26 @@ fail() {
 }
 
 if [ -z "$inside" ]; then
+    case $release in
+        12) suite=bookworm ;;
+        13) suite=trixie ;;
+        *) fail "the Debian release to install into is 12 or 13, not '$release'" ;;
+    esac
+    # This machine's Debian: the one the package was built on.
+    # shellcheck source=/dev/null
+    host_release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+    # shellcheck source=/dev/null
+    host_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    if [ -z "$host_release" ] || [ "${host_release%%.*}" -gt "$release" ]; then
+        what="installs it into Debian $release"
+        [ -n "$checks" ] && what="checks it with Debian $release's tools"
+        echo "SKIPPED: the package was built on ${host_suite:-a later Debian}, whose libraries" \
+            "Debian $release lacks; the release is built on Debian 12, the oldest it supports," \
+            "and there this test $what"
+        exit 77
+    fi
     if [ "$(id -u)" != 0 ]; then
-        echo "SKIPPED: installing the package into a clean Debian 12 needs root" \
+        echo "SKIPPED: installing the package into a clean Debian $release needs root" \
             "(debootstrap, mounts in a namespace of its own, chroot); run the tests as root to include it"
         exit 77
     fi
@@ -45,21 +78,25 @@ if [ -z "$inside" ]; then
         command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
     done
 
-    # The mirror and suites this machine's apt takes Debian 12 from, so that
+    # The mirrors this machine's apt takes its own Debian from (with its
+    # updates and security suites), named for the release asked for, so that
     # the clean system comes from the same place (a local mirror or proxy
     # included); Debian's own where it names none.
     mapfile -t sources < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
         'Identifier: Packages' 2>/dev/null |
-        awk -v suite="$suite" '$2 == suite || $2 == suite "-updates" || $2 == suite "-security" { print $1, $2, $3 }' |
+        awk -v host="$host_suite" -v suite="$suite" '
+            $2 == host || $2 == host "-updates" || $2 == host "-security" {
+                sub("^" host, suite, $2); print $1, $2, $3
+            }' |
         sort -u)
     mirror=""
     for line in "${sources[@]}"; do
-        read -r uri release _ <<<"$line"
-        [ "$release" = "$suite" ] && mirror=$uri
+        read -r uri from _ <<<"$line"
+        [ "$from" = "$suite" ] && mirror=$uri
     done
     if [ -z "$mirror" ]; then
         mirror=http://deb.debian.org/debian/
-        sources=("$mirror $suite main")
+        sources=("$mirror $suite main" "http://deb.debian.org/debian-security/ $suite-security main")
     fi
 
     mkdir -p "$cache/archives/partial"
@@ -69,20 +106,38 @@ if [ -z "$inside" ]; then
     # Runs hold the lock shared while they last: any run left now was cut short.
     rm -rf "$cache"/run.*
     if [ ! -e "$cache/made" ]; then
-        echo "install_test: making a clean Debian 12 in $cache/root with debootstrap from $mirror (once)"
+        echo "install_test: making a clean Debian $release in $cache/root with debootstrap from $mirror (once)"
         rm -rf "$cache/root"
         started=$SECONDS
         unshare -m debootstrap --variant=minbase "$suite" "$cache/root" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
             { tail -n 20 "$cache/debootstrap.log" >&2; fail "debootstrap failed; its log is $cache/debootstrap.log"; }
         for line in "${sources[@]}"; do
-            read -r uri release _ <<<"$line"
-            echo "deb $uri $release main"
+            read -r uri from _ <<<"$line"
+            echo "deb $uri $from main"
         done >"$cache/root/etc/apt/sources.list"
         # The packages debootstrap fetched are installed; each run keeps what
         # it fetches in CACHE/archives instead.
         rm -f "$cache/root/var/cache/apt/archives"/*.deb
         echo "install_test: made in $((SECONDS - started)) s, $(du -sh "$cache/root" | cut -f1)"
         touch "$cache/made"
+    fi
+    if [ -n "$checks" ]; then
+        # Debian's checks of its own release, brought once.
+        tools=$cache/tools
+        if [ ! -e "$tools/made" ]; then
+            rm -rf "$tools"
+            mkdir -p "$tools"
+            echo "install_test: bringing Debian $release's lintian and AppStream into $tools (once)"
+            unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside tools "$deb" "$app_id" "$cache" "$tools"
+            rm -rf "$tools/work" "$tools/root"
+            touch "$tools/made"
+        fi
+        flock -s 9
+        run=$(mktemp -d "$cache/run.XXXXXX")
+        trap 'rm -rf "$run"' EXIT
+        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside checks "$deb" "$app_id" "$cache" "$run" \
+            "$tools"
+        exit
     fi
     # The layer with what this package's fields ask for, made again only when
     # they change (the layer of other fields goes then).
@@ -114,9 +169,10 @@ fi
 
 # Inside the namespace: the mounts below are this run's alone.
 run=$4
+release=$(sed -n 's/^VERSION_ID="\{0,1\}\([0-9]*\).*/\1/p' "$cache/root/etc/os-release")
 root=$run/root
 lower=$cache/root
-[ "$inside" = run ] && lower=$5/upper:$lower
+case $inside in run | checks) lower=$5/upper:$lower ;; esac
 mkdir -p "$run/upper" "$run/work" "$root"
 mount -t overlay overlay -o "lowerdir=$lower,upperdir=$run/upper,workdir=$run/work" "$root"
 mount -t proc proc "$root/proc"
@@ -151,12 +207,40 @@ file_tree() {
         -o -type d -printf '%p %y %m %U:%G\n' -o -printf '%p %y %m %U:%G %s %T@ %l\n' | LC_ALL=C sort)
 }
 
+if [ "$inside" = tools ]; then
+    apt update
+    apt install --no-install-recommends lintian appstream
+    exit 0
+fi
+
+if [ "$inside" = checks ]; then
+    # As tests/package/CMakeLists.txt runs the host's: MURKLE_LINTIAN_OPTIONS.
+    read -r -a lintian_options <<<"${MURKLE_LINTIAN_OPTIONS:?}"
+    lintian_version=$(in_system lintian --version)
+    in_system lintian "${lintian_options[@]}" "$package" >"$run/lintian.log" 2>&1 ||
+        { cat "$run/lintian.log" >&2; fail "Debian $release's $lintian_version finds fault with the package (above)"; }
+    grep -v '^running with root privileges' "$run/lintian.log" || true
+    echo "install_test: Debian $release's $lintian_version finds nothing"
+    mkdir -p "$root/tmp/tree"
+    in_system dpkg-deb -x "$package" /tmp/tree
+    appstream_version=$(in_system appstreamcli --version | head -n 1)
+    for validate in "validate --no-net --pedantic /tmp/tree/usr/share/metainfo/$app_id.metainfo.xml" \
+        "validate-tree --no-net --pedantic /tmp/tree"; do
+        read -r -a arguments <<<"$validate"
+        in_system appstreamcli "${arguments[@]}" >"$run/appstream.log" 2>&1 ||
+            { cat "$run/appstream.log" >&2; fail "Debian $release's appstreamcli ${arguments[0]} fails the package (above)"; }
+    done
+    echo "install_test: Debian $release's appstreamcli ($appstream_version) finds the metadata valid"
+    exit 0
+fi
+
 if [ "$inside" = prepare ]; then
     apt update
-    # On the clean system apt would bring GTK and the recommended fonts with it.
+    # On the clean system apt would bring GTK (libgtk-3-0t64 from Debian 13
+    # on) and the recommended fonts with it.
     apt install --simulate "$package"
-    for needed in libgtk-3-0 fonts-inconsolata fonts-vlgothic; do
-        grep -q "^Inst $needed " "$run/apt.log" || fail "apt-get install ./murkle would not bring $needed"
+    for needed in 'libgtk-3-0(t64)?' fonts-inconsolata fonts-vlgothic; do
+        grep -Eq "^Inst $needed " "$run/apt.log" || fail "apt-get install ./murkle would not bring $needed"
     done
     # What the package asks for is brought first, as apt brings it (its
     # recommends with it), so that what the purge leaves can be told from

@@ -15,7 +15,8 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export WINEPREFIX="$repo/build/wineprefix-release-win32"
 export WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
-unset DISPLAY
+# Debian 13's Wine cannot start with TMPDIR set (scripts/wine-session.sh).
+unset DISPLAY TMPDIR
 stamp=$WINEPREFIX/.murkle-win32-ready
 
 # Wine's services would keep ctest's output open: nothing of Wine's writes to it.

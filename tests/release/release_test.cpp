@@ -517,7 +517,7 @@ TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFilesThere) {
     const std::wstring folder = KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"\\My Tools";
     const std::wstring own = folder + L"\\notes.txt";
     CreateDirectoryW(folder.c_str(), nullptr);
-    { std::ofstream(std::filesystem::path(own), std::ios::binary) << "mine\r\n"; }
+    std::ofstream(std::filesystem::path(own), std::ios::binary) << "mine\r\n";
     ASSERT_EQ(ReadBytes(own), "mine\r\n");
 
     // /D= comes last and is never quoted, whatever it holds.
@@ -543,7 +543,7 @@ TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFilesThere) {
     }
     // The user keeps a README of their own where ours was: it is theirs now.
     const std::wstring readme = other + L"\\README.txt";
-    { std::ofstream(std::filesystem::path(readme), std::ios::binary) << "my readme\r\n"; }
+    std::ofstream(std::filesystem::path(readme), std::ios::binary) << "my readme\r\n";
     Uninstall();
     SCOPED_TRACE("uninstalled");
     EXPECT_EQ(FolderContents(other), Names{L"README.txt"}) << "a file that is not what it installed stays";
@@ -609,6 +609,18 @@ TEST_F(Installed, IntoAJapaneseOrEmojiFolderItsShortcutPointsThereAndGoesWithIt)
     }
 }
 
+// Changes a byte of what NSIS appends to its stub (its header and data, from
+// the "NullsoftInst" signature on), which the checksum it checks at start
+// covers as it covers the stub: a byte of the stub's own code could be run
+// before that check, and how that fails depends on the NSIS that built it
+// (3.11, Debian 13's, has code where 3.08's had none).
+bool DamageWhatIsAppended(std::string& bytes) {
+    const std::size_t start = bytes.find("NullsoftInst");
+    if (start == std::string::npos) return false;
+    bytes[start + (bytes.size() - start) / 2] ^= 0x55;
+    return true;
+}
+
 // A broken download, or a damaged uninstaller, ends with NSIS's own status,
 // never the one that asks the user to close murkle.
 TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
@@ -621,8 +633,8 @@ TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
         if (truncated)
             bytes.resize(bytes.size() * 2 / 3);
         else
-            bytes[bytes.size() * 3 / 4] ^= 0x55;
-        { std::ofstream(std::filesystem::path(copy), std::ios::binary) << bytes; }
+            ASSERT_TRUE(DamageWhatIsAppended(bytes));
+        std::ofstream(std::filesystem::path(copy), std::ios::binary) << bytes;
         EXPECT_EQ(Execute(L"\"" + copy + L"\" /S"), kDamaged);
         DeleteFileW(copy.c_str());
         EXPECT_FALSE(Exists(defaultFolder));
@@ -634,8 +646,8 @@ TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
         const std::wstring uninstaller = defaultFolder + L"\\uninstall.exe";
         std::string bytes = ReadBytes(uninstaller).value_or("");
         ASSERT_FALSE(bytes.empty());
-        bytes[bytes.size() * 3 / 4] ^= 0x55;
-        { std::ofstream(std::filesystem::path(uninstaller), std::ios::binary) << bytes; }
+        ASSERT_TRUE(DamageWhatIsAppended(bytes));
+        std::ofstream(std::filesystem::path(uninstaller), std::ios::binary) << bytes;
         Uninstall(AllUsers(), kDamaged);
         EXPECT_TRUE(Exists(defaultFolder + L"\\murkle.exe"));
     }
@@ -705,7 +717,7 @@ TEST_F(Installed, OverWhatThe1_0_0InstallerLeftOneEntryRemainsAndUninstallsClean
         CreateDirectoryW(defaultFolder.c_str(), nullptr);
         for (const wchar_t* name : {L"murkle.exe", L"README.txt", L"LICENSE.txt"})
             ASSERT_TRUE(CopyFileW((unpacked + L"\\" + name).c_str(), (defaultFolder + L"\\" + name).c_str(), FALSE));
-        { std::ofstream(std::filesystem::path(defaultFolder + L"\\uninstall.exe"), std::ios::binary) << "1.0.0's"; }
+        std::ofstream(std::filesystem::path(defaultFolder + L"\\uninstall.exe"), std::ios::binary) << "1.0.0's";
         ASSERT_TRUE(MakeShortcut(oldShortcut, defaultFolder + L"\\murkle.exe"));
         for (const auto& [name, value] : std::map<std::wstring, std::wstring>{
                  {L"DisplayName", L"murkle"},

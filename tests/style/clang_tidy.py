@@ -19,9 +19,15 @@ import argparse
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
+import tempfile
+
+# What GCC takes and clang-tidy's clang refuses (clang 19 for a mingw-w64
+# target: "unsupported option"): it changes only how objects are written.
+GCC_ONLY = {"-ffat-lto-objects"}
 
 
 def compile_command(build, source):
@@ -99,27 +105,36 @@ def main():
 
     digest = hashlib.sha256()
     version = subprocess.run([options.clang_tidy, "--version"], check=True, capture_output=True).stdout
+    # The tree is kept clean for each Debian's clang-tidy: say which judged.
+    number = re.search(r"version (\S+)", version.decode())
+    judge = "clang-tidy " + (number.group(1) if number else "(version unknown)")
     for part in [version, *configurations(source, root), json.dumps([directory, arguments, extra]).encode(),
                  preprocessed(directory, arguments)]:
         digest.update(hashlib.sha256(part).digest())
     stamp = os.path.join(options.build, "clang-tidy-clean", digest.hexdigest())
     if os.path.exists(stamp):
-        print(f"{options.file}: clean (checked before, unchanged since)")
+        print(f"{options.file}: clean to {judge} (checked before, unchanged since)")
         return 0
 
-    result = subprocess.run([options.clang_tidy, "--quiet", f"-p={options.build}", *extra, source],
-                            capture_output=True, text=True)
+    # clang-tidy reads the command from a database of this one file, without
+    # what only GCC takes.
+    with tempfile.TemporaryDirectory(prefix="murkle-tidy.") as database:
+        with open(os.path.join(database, "compile_commands.json"), "w", encoding="utf-8") as entry:
+            json.dump([{"directory": directory, "file": source,
+                        "arguments": [argument for argument in arguments if argument not in GCC_ONLY]}], entry)
+        result = subprocess.run([options.clang_tidy, "--quiet", f"-p={database}", *extra, source],
+                                capture_output=True, text=True)
     # clang-tidy counts the warnings it hid in system headers on stderr; the
     # findings and their fixes are on stdout.
     sys.stdout.write(result.stdout)
     if result.returncode != 0:
         sys.stdout.write(result.stderr)
-        print(f"{options.file}: clang-tidy found what .clang-tidy forbids (status {result.returncode})")
+        print(f"{options.file}: {judge} found what .clang-tidy forbids (status {result.returncode})")
         return 1
     os.makedirs(os.path.dirname(stamp), exist_ok=True)
     with open(stamp, "w", encoding="utf-8") as marker:
         marker.write(options.file + "\n")
-    print(f"{options.file}: clean")
+    print(f"{options.file}: clean to {judge}")
     return 0
 
 

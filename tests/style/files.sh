@@ -8,6 +8,9 @@ project_files() {
     else
         local names=()
         for pattern in "$@"; do names+=(-o -name "$pattern"); done
-        find . \( -path ./build -o -path ./.git \) -prune -o -type f \( "${names[@]:1}" \) -print | sed 's|^\./||'
+        # Outside a clone (no git, or a copy of the files): what the
+        # .gitignore files leave out, by hand.
+        find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune -o -type f \( "${names[@]:1}" \) -print |
+            sed 's|^\./||'
     fi
 }

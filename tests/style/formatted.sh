@@ -11,9 +11,12 @@ cd "$2"
 
 mapfile -t files < <(project_files '*.c' '*.cpp' '*.h' '*.hpp' | sort)
 [ ${#files[@]} -gt 0 ] || { echo "formatted: no C or C++ files found under $PWD" >&2; exit 1; }
+# The layout is kept the same for each Debian's clang-format: say which judged.
+judge=$("$clang_format" --version | sed -n 's/.*clang-format version \([^ ]*\).*/clang-format \1/p')
 if "$clang_format" --dry-run --Werror "${files[@]}"; then
-    echo "formatted: ${#files[@]} files laid out as .clang-format says"
+    echo "formatted: ${#files[@]} files laid out as .clang-format says, to ${judge:-$clang_format}"
 else
-    echo "formatted: the files above are not laid out as .clang-format says; $clang_format -i FILE fixes each" >&2
+    echo "formatted: the files above are not laid out as .clang-format says, to ${judge:-$clang_format};" \
+        "$clang_format -i FILE fixes each" >&2
     exit 1
 fi

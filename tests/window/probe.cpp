@@ -8,6 +8,14 @@
 
 namespace probe {
 
+namespace {
+// The tests measure murkle's windows in the display's own pixels, as murkle
+// (aware of the density by its manifest) draws them: a process that does
+// not say so is told 96 pixels per inch and sees every window scaled to it
+// (Windows, and Wine from 10 on).
+[[maybe_unused]] const BOOL awareOfTheDensity = SetProcessDPIAware();
+}  // namespace
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit, std::chrono::milliseconds interval) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

@@ -50,6 +50,8 @@ TEST_F(Resources, CarriesVersionAndManifest) {
     EXPECT_FALSE(Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16) /* RT_VERSION */).empty());
     const std::string_view manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
     EXPECT_NE(manifest.find("asInvoker"), std::string_view::npos);
+    // Told the density, which it scales to itself, rather than stretched.
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string_view::npos) << manifest.substr(0, 400);
 }
 
 // The headers of the mapped file. The optional header's fields read here sit

@@ -25,7 +25,8 @@ session() { # prefix log-pixels [command...]
         "$@"
     )
     # The session's end stops the server, which then saves the registry.
-    WINEPREFIX=$prefix wineserver -w
+    # (Debian 13's Wine cannot start with TMPDIR set: scripts/wine-session.sh.)
+    env -u TMPDIR WINEPREFIX="$prefix" wineserver -w
 }
 
 # What a write in place changes: a file's size and modification time.

@@ -192,7 +192,7 @@ int OnError(Display* xdisplay, XErrorEvent* error) {
     // Out of memory, the error is GDK's.
     try {
         if (xdisplay == own.display && MayComeOfAGoneWindow(*error) && OneOfOursIsGone()) return 0;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): GDK's handler below takes it
     }
     return own.next ? own.next(xdisplay, error) : 0;
 }

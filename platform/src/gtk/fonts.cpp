@@ -1,6 +1,7 @@
 // Faces, sizes and colours on GTK, measuring text, and the screen's density.
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -14,7 +15,8 @@ namespace backend {
 namespace {
 
 bool SameFace(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return g_ascii_tolower(x) == g_ascii_tolower(y); });
 }
 
 // fontconfig's objects, each with its owner. The sanitised tests cannot tell

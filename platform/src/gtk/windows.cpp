@@ -393,7 +393,7 @@ void Focus(NativeWindow& window) {
 bool IsEnabled(const NativeWindow& window) {
     // While an error box runs, it alone takes input.
     const Session* session = CurrentSession();
-    return gtk_widget_is_sensitive(window.outer) && !(session && !session->openBoxes.empty());
+    return gtk_widget_is_sensitive(window.outer) && (!session || session->openBoxes.empty());
 }
 
 }  // namespace backend

@@ -7,6 +7,9 @@
 
 mergeInto(LibraryManager.library, {
   $murklePage__postset: 'murklePage.start();',
+  // The runtime's exit by a name emscripten 3.1.6 and 3.1.69 share (3.1.69
+  // has no exit() of its own in JavaScript).
+  $murklePage__deps: ['emscripten_force_exit'],
   $murklePage: {
     // Must match backend::MessageKind.
     TICK: 1,
@@ -78,7 +81,7 @@ mergeInto(LibraryManager.library, {
       Module['murkleRun'] = function() {
         return ccall('main', 'number', [], [], {async: true}).then(function(status) {
           try {
-            exit(status);
+            _emscripten_force_exit(status);
           } catch (e) {
             if (!(e instanceof ExitStatus)) throw e;
           }
@@ -356,10 +359,10 @@ mergeInto(LibraryManager.library, {
     edit.scrollLeft = 0;
   },
 
-  murkle_text__deps: ['$murklePage'],
+  murkle_text__deps: ['$murklePage', '$stringToNewUTF8'],
   murkle_text: function(id) {
     var edit = murklePage.elements[id];
-    return allocateUTF8(edit ? edit.value : '');
+    return stringToNewUTF8(edit ? edit.value : '');
   },
 
   murkle_place__deps: ['$murklePage'],
@@ -564,10 +567,10 @@ mergeInto(LibraryManager.library, {
     return known[name];
   },
 
-  murkle_script_name__deps: ['$murklePage'],
+  murkle_script_name__deps: ['$murklePage', '$stringToNewUTF8'],
   murkle_script_name: function() {
     // The page names the program by its script (index.html.in).
     var name = String(thisProgram);
-    return allocateUTF8(name.substring(name.lastIndexOf('/') + 1));
+    return stringToNewUTF8(name.substring(name.lastIndexOf('/') + 1));
   },
 });

@@ -205,7 +205,7 @@ void Focus(NativeWindow& window) {
 bool IsEnabled(const NativeWindow&) {
     // While an error box is open, it alone takes input.
     const Session* session = CurrentSession();
-    return !(session && !session->openBoxes.empty());
+    return !session || session->openBoxes.empty();
 }
 
 }  // namespace backend

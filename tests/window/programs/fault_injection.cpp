@@ -66,6 +66,9 @@ TickFault BeforeTick() noexcept {
 
 // The allocator of test builds: the C library's, unless told to fail. A failed
 // allocation goes through the new handler, as the standard allocator's does.
+// A replacement must be global and seen by the whole program, whatever
+// clang-tidy 19's misc-use-internal-linkage says of it.
+// NOLINTBEGIN(misc-use-internal-linkage)
 void* operator new(std::size_t size) {
     for (;;) {
         if (!failNextAllocation.exchange(false))
@@ -81,3 +84,4 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+// NOLINTEND(misc-use-internal-linkage)

@@ -6,8 +6,8 @@ import unittest
 
 import pyatspi
 
-from probe import (FAULTS_EXE, ProgramTest, client_geometry, failure_cases, find_all, pixels, wait_for,
-                   window_name)
+from probe import (FAULTS_EXE, ProgramTest, client_geometry, extents, failure_cases, find_all, pixels,
+                   wait_for, window_name)
 
 
 def title_width(title):
@@ -65,7 +65,14 @@ class ErrorBox(ProgramTest):
                 width, height = client_geometry(box)[2:]
                 # Room for the title, and beside it the frame's icon and three buttons.
                 self.assertGreaterEqual(width, title_width("murkle_faults") + 4 * 20, "the whole title")
-                self.assertGreaterEqual(height, 100, "a box, not a strip of buttons")
+                # A box, not a strip of buttons: the icon whole, above the
+                # button, however large the theme draws it (48 pixels in
+                # Debian 12's Adwaita, 16 in 13's symbolic one).
+                _, icon_top, _, icon_height = extents(icons[0])
+                _, button_top, _, button_height = extents(find_all(alert, pyatspi.ROLE_PUSH_BUTTON)[0])
+                self.assertGreaterEqual(icon_height, 16, "the icon at a size a dialog shows")
+                self.assertGreater(button_height, 0)
+                self.assertLessEqual(icon_top + icon_height, button_top, "the icon above the button")
                 self.assertLess(width, 800)
                 self.assertLess(height, 400)
                 program.close()

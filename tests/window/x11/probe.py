@@ -415,6 +415,12 @@ class Program:
         return [child for child in app if child is not None and child.getRole() == pyatspi.ROLE_ALERT] if app else []
 
 
+def extents(node):
+    """(left, top, width, height) of an accessible on the screen."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
 def text_of(view):
     return view.queryText().getText(0, -1)
 
