@@ -216,9 +216,10 @@ public:
         EXPECT_EQ(entry.Dword(L"EstimatedSize"), (bytes + 1023) / 1024) << "KiB, every installed file counted";
 
         // HKCU's uninstall entries are one list for both architectures.
-        if (scope.root == HKEY_LOCAL_MACHINE)
+        if (scope.root == HKEY_LOCAL_MACHINE) {
             EXPECT_FALSE(RegistryKey(scope.root, kEntryKey, kOtherView).Exists())
                 << "an uninstall entry in the other architecture's registry view";
+        }
     }
 
     // Removes it as Add/Remove Programs or a package manager does, with the
