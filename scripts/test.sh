@@ -139,8 +139,9 @@ done
 [ -n "$built" ] || exit 1
 echo "test: built, ${SECONDS} s after the start"
 
-export WINEPREFIX="$repo/build/wineprefix" WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+export WINEPREFIX="$repo/build/wineprefix" WINEARCH=win64
+# shellcheck source=wine-environment.sh
+. scripts/wine-environment.sh
 await_session 0
 export DISPLAY=$display
 # cmake/wine-emulator.sh runs a test that holds lane N in the session named
