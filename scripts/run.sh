@@ -26,13 +26,24 @@ esac
 program_exe=build/$preset/programs/murkle.exe
 screenshot=build/murkle-screen.png
 
-bash scripts/setup.sh
-mkdir -p build
-cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
-    { cat "build/configure-$preset.log"; exit 1; }
+# Set up and built first (sudo may ask for a password meanwhile); the rest
+# runs again under scripts/reap.py, so that nothing it starts outlives it,
+# and a Ctrl+C reaches this script once, which ends the program first and
+# its display after.
+if [ "${MURKLE_REAPER_PID:-}" != "$PPID" ]; then
+    bash scripts/setup.sh
+    mkdir -p build
+    cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
+        { cat "build/configure-$preset.log"; exit 1; }
+    case $preset in
+        web | linux) target=murkle ;;
+        *) target=murkle_programs ;;
+    esac
+    cmake --build --preset "$preset" --parallel "$(nproc)" --target "$target"
+    exec /usr/bin/python3 scripts/reap.py --name run -- bash scripts/run.sh "$@"
+fi
 
 if [ "$preset" = web ]; then
-    cmake --build --preset web --parallel "$(nproc)" --target murkle
     mkdir -p build/logs
     # A free port, which the server reports in its first line.
     log=build/logs/web-server.log
@@ -49,44 +60,53 @@ if [ "$preset" = web ]; then
     url=http://127.0.0.1:$port/
     echo "run: murkle's page is at $url; press Ctrl+C to stop serving it."
     if { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; } || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-        if command -v xdg-open >/dev/null; then xdg-open "$url" >/dev/null 2>&1 || true
+        if command -v xdg-open >/dev/null; then
+            xdg-open "$url" >/dev/null 2>&1 || { echo "run: xdg-open could not open $url" >&2; exit 1; }
         else chromium "$url" >/dev/null 2>&1 &
         fi
-        wait "$server"
-        exit 0
+        status=0
+        wait "$server" || status=$?
+        echo "run: the page's server ended with status $status; see $log" >&2
+        exit "$status"
     fi
     echo "run: no display reachable, so headless Chromium shows it: $screenshot, refreshed every 2 s."
     node tests/window/web/screen.js "$url" "$PWD/$screenshot" &
     viewer=$!
     trap 'kill "$viewer" "$server" 2>/dev/null || true' EXIT
-    wait "$viewer" || true
-    exit 0
+    status=0
+    wait "$viewer" || status=$?
+    echo "run: headless Chromium ended with status $status" >&2
+    exit "$status"
 fi
 
 if [ "$preset" = linux ]; then
-    cmake --build --preset linux --parallel "$(nproc)" --target murkle
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
         echo "run: murkle runs on display $DISPLAY; close its window or press Ctrl+C to stop."
         exec build/linux/murkle </dev/null
     fi
     echo "run: no display reachable, so murkle runs on a virtual display (Xvfb, openbox)."
     echo "run: $screenshot shows it, refreshed every 2 s; press Ctrl+C to stop."
-    # Ctrl+C reaches murkle as a close request; the loop ends with it.
+    # Ctrl+C (or SIGTERM) reaches murkle, once, as a close request (the
+    # session passes it on); the loop ends with it, then the display. The
+    # status is murkle's, or 130 (143) for a run stopped so.
     exec bash tests/window/x11/session.sh bash -c '
         "$1" </dev/null &
         program=$!
-        trap "kill -INT $program 2>/dev/null" INT TERM
+        stopped=""
+        trap "stopped=130; kill -INT $program 2>/dev/null" INT
+        trap "stopped=143; kill -TERM $program 2>/dev/null" TERM
         while kill -0 "$program" 2>/dev/null; do
             if import -window root "png:$2.part" 2>/dev/null; then mv -f "$2.part" "$2"; fi
             sleep 2 &
             wait $! || true
         done
-        wait "$program" || true
+        status=0
+        wait "$program" || status=$?
         rm -f "$2.part"
-        echo "run: murkle has exited"' run "$PWD/build/linux/murkle" "$PWD/$screenshot"
+        echo "run: murkle has exited with status $status"
+        [ "$status" != 0 ] || status=${stopped:-0}
+        exit "$status"' run "$PWD/build/linux/murkle" "$PWD/$screenshot"
 fi
-
-cmake --build --preset "$preset" --parallel "$(nproc)" --target murkle_programs
 
 . scripts/wine-session.sh
 
@@ -94,6 +114,7 @@ cmake --build --preset "$preset" --parallel "$(nproc)" --target murkle_programs
 # once: a foreground Wine program would hold it off until the window closes.
 wine "$program_exe" </dev/null &
 program_pid=$!
+# shellcheck disable=SC2317 # run by the trap below
 stop_program() {
     trap '' INT TERM
     kill "$program_pid" 2>/dev/null || true
@@ -120,4 +141,7 @@ while kill -0 "$program_pid" 2>/dev/null; do
     sleep 2 &
     wait $!
 done
-echo "run: murkle has exited"
+status=0
+wait "$program_pid" || status=$?
+echo "run: murkle has exited with status $status"
+exit "$status"
