@@ -6,7 +6,7 @@
 #   win32  the Win32 backend, cross-compiled with mingw-w64; tests run under Wine
 #   gtk    the GTK 3 backend, the host's compiler; tests probe it from outside
 #   web    the browser backend, Debian's emscripten
-#   fake   no desktop: the unit tests' stand-in (tests/unit/desktop/)
+#   fake   no desktop: the unit tests' stand-in (platform/src/fake/)
 #
 # What follows from it:
 #   MURKLE_TEST_PREFIX       how this tree's tests are told apart in the one
