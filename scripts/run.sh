@@ -4,12 +4,15 @@
 # display if there is one. Without a display it runs on a virtual one and
 # keeps build/murkle-screen.png showing it. For the browser it builds the page,
 # serves it on 127.0.0.1 and opens it, or without a display keeps a headless
-# Chromium's screenshot of it there.
+# Chromium's screenshot of it there. In a terminal it runs murkle-term in
+# yours, or without one in a tmux of its own, keeping build/murkle-screen.txt
+# showing it.
 #
 #     scripts/run.sh          # the 64-bit build
 #     scripts/run.sh --x86    # the 32-bit build
 #     scripts/run.sh --linux  # the Linux build, on GTK
 #     scripts/run.sh --web    # the page, served on 127.0.0.1
+#     scripts/run.sh --terminal  # murkle-term, in this terminal
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -18,8 +21,9 @@ case "${1:-}" in
 --x86) preset=windows-x86 ;;
 --linux) preset=linux ;;
 --web) preset=web ;;
+--terminal) preset=terminal ;;
 *)
-    echo "usage: scripts/run.sh [--x86 | --linux | --web]" >&2
+    echo "usage: scripts/run.sh [--x86 | --linux | --web | --terminal]" >&2
     exit 2
     ;;
 esac
@@ -41,6 +45,28 @@ if [ "${MURKLE_REAPER_PID:-}" != "$PPID" ]; then
     esac
     cmake --build --preset "$preset" --parallel "$(nproc)" --target "$target"
     exec /usr/bin/python3 scripts/reap.py --name run -- bash scripts/run.sh "$@"
+fi
+
+if [ "$preset" = terminal ]; then
+    cmake --build --preset terminal --parallel "$(nproc)" --target murkle-term
+    if [ -t 0 ] && [ -t 1 ] && [ -n "${TERM:-}" ] && infocmp "$TERM" >/dev/null 2>&1; then
+        exec build/terminal/murkle-term
+    fi
+    # No terminal here: one of tmux's, whose screen the text file shows.
+    socket=$PWD/build/murkle-tmux
+    screen=build/murkle-screen.txt
+    tmux -S "$socket" kill-server 2>/dev/null || true
+    tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 24 -s murkle \
+        "exec env TERM=xterm-256color LC_ALL=C.UTF-8 $(printf '%q' "$PWD/build/terminal/murkle-term")"
+    trap 'tmux -S "$socket" kill-server 2>/dev/null || true' EXIT
+    echo "run: no terminal here, so murkle-term runs in tmux: $screen, refreshed every 2 s;"
+    echo "run: see it live with: tmux -S $socket attach. Press Ctrl+C to stop."
+    while tmux -S "$socket" capture-pane -p -t murkle >"$screen.part" 2>/dev/null; do
+        mv "$screen.part" "$screen"
+        sleep 2
+    done
+    rm -f "$screen.part"
+    exit 0
 fi
 
 if [ "$preset" = web ]; then

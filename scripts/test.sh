@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds the six presets
+# The one test command: installs what is missing, builds the eight presets
 # (native, 64-bit and 32-bit Windows, Linux on GTK and sanitised, the
-# browser) and runs every test, native, under Wine, on Linux's own desktop
+# browser, the terminal and sanitised) and runs every test, native, under Wine, on Linux's own desktop
 # and in Chromium, as one ctest run. Its summary is the last thing printed;
 # the exit status is non-zero if anything failed.
 #
@@ -126,7 +126,7 @@ done
 # single-threaded while it configures and links, and they share nothing but
 # the sources (on 15 cores 40-47 s against 50-62 s one after another). On
 # two cores side by side was no faster, so there they take turns.
-presets=(native windows windows-x86 linux linux-asan web)
+presets=(native windows windows-x86 linux linux-asan web terminal terminal-asan)
 build_preset() { # preset
     {
         cmake --preset "$1" >"build/configure-$1.log" 2>&1 ||
@@ -211,7 +211,7 @@ resources+=']}]}'
 
 # One ctest run over every build tree gives a single summary; the test names
 # say which tree each ran in (native/, windows-x64/, windows-x86/, linux/,
-# linux-asan/, web/). Each preset builds in build/<its name>.
+# linux-asan/, web/, terminal/, terminal-asan/). Each preset builds in build/<its name>.
 mkdir -p build/all
 trees=()
 for preset in "${presets[@]}"; do trees+=("${stand_in[$preset]:-$repo/build/$preset}"); done
