@@ -22,6 +22,8 @@ from probe import FRAMES, expected_frames, find, send_delete_window, text_of  # 
 import pyatspi  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 
+TICK_SECONDS = 0.5
+
 x = xdisplay.Display()
 NET_WM_PID = x.intern_atom("_NET_WM_PID")
 
@@ -121,7 +123,11 @@ def main():
     process, window, view, _, _ = launch(args.exe)
     wait_for_tick(view, frames, 1)
     cpu_start, idle_start = cpu_ms(process.pid), time.monotonic()
-    wait_for_tick(view, frames, 20)
+    # Untouched from here on: the view is not asked for its text (which the
+    # program answers, at a cost, over the accessibility bus) until the
+    # stretch is over; the early sample is taken by the clock, midway
+    # between ticks 20 and 21.
+    time.sleep(max(0.0, idle_start + 19.5 * TICK_SECONDS - time.monotonic()))
     early = proc_status(process.pid)
     time.sleep(max(0.0, args.idle_seconds - (time.monotonic() - idle_start)))
     print("idle_cpu_ms %.0f" % (cpu_ms(process.pid) - cpu_start))

@@ -14,12 +14,14 @@
 #     scripts/bench-program.sh --full     # 1200 ticks (ten minutes) per program
 #     scripts/bench-program.sh --linux    # the Linux table alone
 #     scripts/bench-program.sh --web      # the browser's table alone
+#     scripts/bench-program.sh --rounds=5 # untouched stretches by turns (3)
 #
 # Not part of the tests: the figures depend on the machine and its load.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 ticks=120
+cpu_rounds=3
 windows=1
 linux=1
 web=1
@@ -28,14 +30,28 @@ for argument in "$@"; do
     --full) ticks=1200 ;;
     --linux) windows="" web="" ;;
     --web) windows="" linux="" ;;
+    --rounds=[1-9]*) cpu_rounds=${argument#--rounds=} ;;
     *)
-        echo "usage: scripts/bench-program.sh [--full] [--linux | --web]" >&2
+        echo "usage: scripts/bench-program.sh [--full] [--linux | --web] [--rounds=N]" >&2
         exit 2
         ;;
     esac
 done
+case $cpu_rounds in *[!0-9]* | 0*)
+    echo "bench-program: --rounds takes a whole number of rounds from 1" >&2
+    exit 2
+    ;;
+esac
 idle_seconds=60
 launches=5
+# The CPU of one untouched stretch moves with the machine's load by more than
+# the programs differ: single runs of the same two executables on a shared
+# 15-core machine gave the 64-bit build 0.86x and 1.22x the floor's. So it is
+# taken in rounds, the program and its floor by turns (which one goes first
+# alternates), and the figures are medians: each program's, and of the
+# rounds' ratios, whose range is printed beside. Each round after the first
+# is one launch and the untouched stretch, to tick 120.
+round_ticks=$((idle_seconds * 2))
 
 bash scripts/setup.sh
 
@@ -51,6 +67,35 @@ fi
 
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'
+}
+# From lines "program floor", one a round: the median of each, the median of
+# the rounds' ratios and their lowest and highest, in that order (median()
+# sorts the array it is given, so r[1] and r[n] are the extremes).
+cpu_figures() { # file
+    awk '{ p[NR] = $1; f[NR] = $2; r[NR] = $2 > 0 ? $1 / $2 : 0 }
+        function median(a, n,   i, j, t) {
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+            return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+        }
+        END { n = NR; pm = median(p, n); fm = median(f, n); rm = median(r, n)
+              printf "%s %s %.2fx %.2fx %.2fx\n", pm, fm, rm, r[1], r[n] }' "$1"
+}
+# The untouched stretches' CPU from a folder's figures, one round a line:
+# murkle.txt and floor.txt, then murkle-N.txt and floor-N.txt.
+cpu_rounds_file() { # folder
+    local round suffix
+    for ((round = 1; round <= cpu_rounds; round++)); do
+        suffix=""
+        ((round == 1)) || suffix="-$round"
+        echo "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/murkle$suffix.txt")" \
+            "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/floor$suffix.txt")"
+    done
+}
+cpu_row() { # label file
+    local p f rm low high
+    read -r p f rm low high < <(cpu_figures "$2")
+    row "$1" "$p" "$f" "$rm"
+    echo "  (median of $cpu_rounds rounds by turns; the rounds' ratios $low to $high)"
 }
 row() { # label program floor ratio
     printf '%-34s %14s %14s %10s\n' "$1" "$2" "$3" "$4"
@@ -75,13 +120,23 @@ bench() { # preset mingw-triplet label
         "$triplet-strip" -o "$out/stripped/$exe.exe" "$out/$exe.exe"
     done
 
-    measure() { # exe window-class
-        echo "measuring $preset/$1: $launches launches, then $ticks ticks ($((ticks / 2)) s)..." >&2
+    measure() { # exe window-class output launches ticks
+        echo "measuring $preset/$1: $4 launches, then $5 ticks ($(($5 / 2)) s)..." >&2
         wine "$tree/bench/murkle_measure.exe" "$(winepath -w "$(pwd -P)/$out/$1.exe" 2>/dev/null)" "$2" \
-            --launches "$launches" --idle-seconds "$idle_seconds" --ticks "$ticks" | tr -d '\r' >"$out/$1.txt"
+            --launches "$4" --idle-seconds "$idle_seconds" --ticks "$5" | tr -d '\r' >"$out/$3.txt"
     }
-    measure murkle TForm1
-    measure floor MurkleFloor
+    measure murkle TForm1 murkle "$launches" "$ticks"
+    measure floor MurkleFloor floor "$launches" "$ticks"
+    local round
+    for ((round = 2; round <= cpu_rounds; round++)); do
+        if ((round % 2 == 0)); then
+            measure floor MurkleFloor "floor-$round" 1 "$round_ticks"
+            measure murkle TForm1 "murkle-$round" 1 "$round_ticks"
+        else
+            measure murkle TForm1 "murkle-$round" 1 "$round_ticks"
+            measure floor MurkleFloor "floor-$round" 1 "$round_ticks"
+        fi
+    done
 
     figure() { # exe key
         awk -v key="$2" '$1 == key { print $2 }' "$out/$1.txt"
@@ -103,8 +158,8 @@ bench() { # preset mingw-triplet label
         [ "$key" = first_frame_ms ] && label_row="start to first frame (ms)"
         row "$label_row" "$p" "$f" "$(ratio "$p" "$f")"
     done
-    p=$(figure murkle idle_cpu_ms) f=$(figure floor idle_cpu_ms)
-    row "CPU over ${idle_seconds} s untouched (ms)" "$p" "$f" "$(ratio "$p" "$f")"
+    cpu_rounds_file "$out" >"$out/cpu-rounds.txt"
+    cpu_row "CPU over ${idle_seconds} s untouched (ms)" "$out/cpu-rounds.txt"
     for when in early late; do
         p=$(figure murkle "rss_anon_kb_$when") f=$(figure floor "rss_anon_kb_$when")
         row "private (RssAnon) at tick $(figure murkle "ticks_$when") (kB)" "$p" "$f" "$(ratio "$p" "$f")"
@@ -130,11 +185,22 @@ bench_linux() {
     mkdir -p "$out"
     strip -o "$out/murkle" "$tree/murkle"
     strip -o "$out/floor" "$tree/bench/murkle_floor_gtk"
-    local exe
-    for exe in murkle floor; do
-        echo "measuring linux/$exe: $launches launches, then $ticks ticks ($((ticks / 2)) s)..." >&2
-        bash tests/window/x11/session.sh /usr/bin/python3 -W ignore bench/measure_linux.py "$PWD/$out/$exe" \
-            --launches "$launches" --idle-seconds "$idle_seconds" --ticks "$ticks" >"$out/$exe.txt" 2>/dev/null
+    measure() { # exe output launches ticks
+        echo "measuring linux/$1: $3 launches, then $4 ticks ($(($4 / 2)) s)..." >&2
+        bash tests/window/x11/session.sh /usr/bin/python3 -W ignore bench/measure_linux.py "$PWD/$out/$1" \
+            --launches "$3" --idle-seconds "$idle_seconds" --ticks "$4" >"$out/$2.txt" 2>/dev/null
+    }
+    measure murkle murkle "$launches" "$ticks"
+    measure floor floor "$launches" "$ticks"
+    local round
+    for ((round = 2; round <= cpu_rounds; round++)); do
+        if ((round % 2 == 0)); then
+            measure floor "floor-$round" 1 "$round_ticks"
+            measure murkle "murkle-$round" 1 "$round_ticks"
+        else
+            measure murkle "murkle-$round" 1 "$round_ticks"
+            measure floor "floor-$round" 1 "$round_ticks"
+        fi
     done
 
     figure() { # exe key
@@ -151,8 +217,8 @@ bench_linux() {
     row "start to window visible (ms)" "$p" "$f" "$(ratio "$p" "$f")"
     p=$(figure murkle first_frame_ms) f=$(figure floor first_frame_ms)
     row "start to first frame (ms)" "$p" "$f" "$(ratio "$p" "$f")"
-    p=$(figure murkle idle_cpu_ms) f=$(figure floor idle_cpu_ms)
-    row "CPU over ${idle_seconds} s untouched (ms)" "$p" "$f" "$(ratio "$p" "$f")"
+    cpu_rounds_file "$out" >"$out/cpu-rounds.txt"
+    cpu_row "CPU over ${idle_seconds} s untouched (ms)" "$out/cpu-rounds.txt"
     for key in rss_kb rss_anon_kb; do
         for when in early late; do
             p=$(figure murkle "${key}_$when") f=$(figure floor "${key}_$when")

@@ -22,6 +22,9 @@ packages=(
     wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick
     # the store of Wine prefixes (scripts/wine_prefix_store.py)
     python3
+    # the style checks of the tests' and tools' Python (their JavaScript's
+    # linter comes from npm, below)
+    pyflakes3
     # fonts the Wine prefix maps the program's faces onto
     fonts-wine fonts-inconsolata fonts-horai-umefont
     # the sources localedef builds a Japanese locale from, for tests that pin one
@@ -66,18 +69,21 @@ packages=(
 # npm comes with some builds of Node and as a package of its own with Debian's.
 command -v npm >/dev/null || packages+=(npm)
 
-# The browser tests' driver, at the version package-lock.json pins, installed
-# again only when the lock file changes.
+# What comes from npm, at the versions each package-lock.json pins: the
+# browser tests' driver (tests/window/web) and the JavaScript's linter
+# (tests/style). Each is installed again only when its lock file changes.
 browser_tooling() {
-    local folder=tests/window/web
-    local stamp=$folder/node_modules/.murkle-lock
+    local folder stamp
     cd "$(dirname "${BASH_SOURCE[0]}")/.."
-    if [ -f "$stamp" ] && cmp -s "$folder/package-lock.json" "$stamp"; then
-        return
-    fi
-    echo "setup: installing the browser tests' driver (npm ci in $folder)"
-    (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
-    cp "$folder/package-lock.json" "$stamp"
+    for folder in tests/window/web tests/style; do
+        stamp=$folder/node_modules/.murkle-lock
+        if [ -f "$stamp" ] && cmp -s "$folder/package-lock.json" "$stamp"; then
+            continue
+        fi
+        echo "setup: installing what $folder/package-lock.json pins (npm ci)"
+        (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+        cp "$folder/package-lock.json" "$stamp"
+    done
 }
 
 # A package is asked for by the name given, architecture included where there

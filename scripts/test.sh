@@ -178,8 +178,9 @@ for preset in "${presets[@]}"; do
 done
 echo "test: built, ${SECONDS} s after the start"
 
-export WINEPREFIX="$repo/build/wineprefix-tests" WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+export WINEPREFIX="$repo/build/wineprefix-tests" WINEARCH=win64
+# shellcheck source=wine-environment.sh
+. scripts/wine-environment.sh
 sessions_failed=""
 if await_session 0; then
     export DISPLAY=$display

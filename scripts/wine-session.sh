@@ -38,11 +38,8 @@ export WINEPREFIX="${MURKLE_WINEPREFIX:-$MURKLE_REPO/build/wineprefix}"
 # pointer"). Wine keeps its own files under /tmp/.wine-<uid> either way, and
 # its programs take their temporary folder from the prefix.
 unset TMPDIR
-export WINEDEBUG=-all
-# No Mono or Gecko installer prompts; a crashing program just ends (status 5)
-# instead of waiting in a debugger dialog; nothing is added to the desktop's
-# menus outside the prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+# shellcheck source=wine-environment.sh
+. "$MURKLE_REPO/scripts/wine-environment.sh"
 export WINEARCH=win64
 
 # The prefixes themselves (made from the base, stamped, checked for disk

@@ -22,6 +22,7 @@ itself (display, server, desktop) is the shell's.
 import fcntl
 import os
 import re
+import shlex
 import shutil
 import stat
 import subprocess
@@ -49,11 +50,21 @@ LINKED_PREFIX_MB = 100
 SHARED_SUFFIXES = re.compile(
     r".*\.(dll|exe|drv|sys|vxd|ocx|cpl|acm|ax|ds|tlb|com|nls|msstyles|mod|icm|ttf|otf|ttc|fon)", re.IGNORECASE)
 
-WINE_ENVIRONMENT = {
-    "WINEDEBUG": "-all",
-    "WINEDLLOVERRIDES": "mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d",
-    "WINEARCH": "win64",
-}
+
+
+def wine_environment():
+    """What every Wine process of the project runs with, as
+    scripts/wine-environment.sh exports it."""
+    found = {}
+    with open(Path(__file__).with_name("wine-environment.sh"), encoding="utf-8") as script:
+        for line in script:
+            words = shlex.split(line, comments=True)
+            if words[:1] == ["export"]:
+                found.update(word.split("=", 1) for word in words[1:])
+    return found
+
+
+WINE_ENVIRONMENT = dict(wine_environment(), WINEARCH="win64")
 
 # The Japanese face of the form's font, mapped to Ume P Gothic; the dialog
 # font links to Ume UI Gothic for the Japanese of the error boxes.

@@ -73,16 +73,24 @@ add_custom_command(OUTPUT ${gzipped}
   DEPENDS ${debian_files}/murkle.1 ${debian_sources}/changelog
   VERBATIM)
 
-find_program(MURKLE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+# The icon theme's PNGs, made by ImageMagick (magick where it is version 7,
+# convert in Debian 12's 6) from the program's own icon, the .ico the
+# executables carry, with its transparency. The icon is pixel art: it is
+# scaled by repeating pixels (-sample), never smoothed. Nothing but the
+# pixels is written (-strip, and no date or time chunk), so that the same
+# icon gives the same bytes whenever and wherever it is built.
+find_program(MURKLE_IMAGEMAGICK NAMES magick convert REQUIRED)
 set(icons)
 foreach(size IN LISTS MURKLE_ICON_SIZES)
-  list(APPEND icons ${debian_files}/icons/${size}x${size}/apps/${MURKLE_APP_ID}.png)
+  set(folder ${debian_files}/icons/${size}x${size}/apps)
+  add_custom_command(OUTPUT ${folder}/${MURKLE_APP_ID}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${MURKLE_IMAGEMAGICK} ${PROJECT_SOURCE_DIR}/src/murkle.ico[0] -sample ${size}x${size} -strip
+      -define png:exclude-chunks=date,time PNG32:${folder}/${MURKLE_APP_ID}.png
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/murkle.ico
+    VERBATIM)
+  list(APPEND icons ${folder}/${MURKLE_APP_ID}.png)
 endforeach()
-add_custom_command(OUTPUT ${icons}
-  COMMAND ${MURKLE_SYSTEM_PYTHON} ${debian_sources}/icon_pngs.py ${PROJECT_SOURCE_DIR}/src/murkle.ico
-    ${debian_files}/icons ${MURKLE_APP_ID} ${MURKLE_ICON_SIZES}
-  DEPENDS ${debian_sources}/icon_pngs.py ${PROJECT_SOURCE_DIR}/src/murkle.ico
-  VERBATIM)
 add_custom_target(murkle_debian_files ALL DEPENDS ${gzipped} ${icons})
 
 # Modes spelled out, so that the package does not depend on the umask.

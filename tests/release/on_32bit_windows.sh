@@ -13,8 +13,9 @@ setup=$1
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 export WINEPREFIX="$repo/build/wineprefix-release-win32"
-export WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+export WINEARCH=win32
+# shellcheck source=../../scripts/wine-environment.sh
+. "$repo/scripts/wine-environment.sh"
 # Debian 13's Wine cannot start with TMPDIR set (scripts/wine-session.sh).
 unset DISPLAY TMPDIR
 stamp=$WINEPREFIX/.murkle-win32-ready

@@ -594,7 +594,7 @@ TEST_F(Installed, IntoAFolderWrittenInAnUnusualFormAndRemovedWithItsEntryAndShor
 // The shortcut's target is matched by what the shell resolves it to, so a
 // folder whose name the ANSI code page cannot hold loses its shortcut too.
 TEST_F(Installed, IntoAJapaneseOrEmojiFolderItsShortcutPointsThereAndGoesWithIt) {
-    for (const std::wstring name : {std::wstring(L"\u30e0\u30eb\u30af\u30eb"), std::wstring(L"murkle \U0001F30A")}) {
+    for (const std::wstring& name : {std::wstring(L"\u30e0\u30eb\u30af\u30eb"), std::wstring(L"murkle \U0001F30A")}) {
         const std::wstring folder = documents + L"\\" + name;
         SCOPED_TRACE(probe::Utf8(folder));
         ASSERT_EQ(Install(L"/S /D=" + folder), kDone);
@@ -729,7 +729,9 @@ TEST_F(Installed, OverWhatThe1_0_0InstallerLeftOneEntryRemainsAndUninstallsClean
     };
     for (const bool overThisOne : {false, true}) {
         SCOPED_TRACE(overThisOne ? "1.0.0's installer run over this one" : "1.0.0 alone");
-        if (overThisOne) ASSERT_EQ(Install(L"/S"), kDone);
+        if (overThisOne) {
+            ASSERT_EQ(Install(L"/S"), kDone);
+        }
         leave1_0_0();
         if (HasFatalFailure()) return;
         ASSERT_EQ(Install(L"/S"), kDone);
@@ -820,7 +822,9 @@ TEST_P(AnInterruptedSetup, LeavesWhatTheNextSetupTakesOverAndThenRemovesCleanly)
     {
         SCOPED_TRACE("taken over");
         ExpectInstalledIn(scope.defaultFolder, {}, scope);
-        if (cut.currentUser) EXPECT_FALSE(Exists(defaultFolder)) << "a second copy, for all users";
+        if (cut.currentUser) {
+            EXPECT_FALSE(Exists(defaultFolder)) << "a second copy, for all users";
+        }
     }
     Uninstall(scope);
     SCOPED_TRACE("uninstalled");

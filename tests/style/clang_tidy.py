@@ -96,7 +96,12 @@ def main():
     source = os.path.realpath(os.path.join(root, options.file))
 
     directory, arguments = compile_command(options.build, source)
-    extra = []
+    # clang's own diagnostics are findings, but not its word on the command
+    # line of a gcc it stands in for: flags it does not know or ignores
+    # (-ffat-lto-objects, gcc's warning options) say nothing of the code.
+    extra = [f"--extra-arg={flag}" for flag in
+             ("-Wno-ignored-optimization-argument", "-Wno-unknown-warning-option",
+              "-Wno-unused-command-line-argument")]
     if options.sysroot:
         extra.append(f"--extra-arg=--sysroot={options.sysroot}")
     if options.target:

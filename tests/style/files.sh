@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # The project's files, for the style checks: what git tracks and what it
-# would (new files not yet added), never build/ or anything .gitignore
-# leaves out. Sourced; `project_files PATTERN...` prints one path a line.
+# would (new files not yet added), never build/, what npm installed or
+# anything .gitignore leaves out. Sourced; `project_files PATTERN...`
+# prints one path a line.
 project_files() {
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         git ls-files --cached --others --exclude-standard -- "$@"

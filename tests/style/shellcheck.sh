@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when shellcheck finds anything in a shell script of the project:
 # every *.sh and every file that starts with a shell's #! line. Scripts that
-# source others are checked with what they source (-x).
+# source others are checked with what they source (-x), and a directive that
+# turns a finding off must say why.
 #
 # Usage: shellcheck.sh SHELLCHECK SOURCE_ROOT
 set -euo pipefail
@@ -17,6 +18,14 @@ while IFS= read -r file; do
     if [[ $file == *.sh || $first =~ ^\#!.*(/|env\ )(ba|da)?sh($|\ ) ]]; then scripts+=("$file"); fi
 done < <(project_files '*' | sort)
 [ ${#scripts[@]} -gt 0 ] || { echo "shellcheck: no scripts found under $PWD" >&2; exit 1; }
+
+# A finding turned off says why, after the directive:
+#     # shellcheck disable=SC2317 # run by the trap below
+if unexplained=$(grep -nE '^[[:space:]]*#[[:space:]]*shellcheck[[:space:]]+disable=[^#]*$' "${scripts[@]}"); then
+    echo "$unexplained"
+    echo "shellcheck: each directive above turns a finding off without saying why (a # and the reason after it)" >&2
+    exit 1
+fi
 
 # One shellcheck a script, a few at a time: the scripts that source the
 # session script each read it again, which is most of the time taken.

@@ -30,8 +30,8 @@ failures=0
 while IFS='|' read -r name arguments outcomes want_status want_output want_launches; do
     printf '%b' "$outcomes" >"$work/outcomes"
     rm -f "$work/launches"
-    # shellcheck disable=SC2086
-    "$emulator" test.exe $arguments >"$work/stdout" 2>"$work/stderr" && status=0 || status=$?
+    read -ra words <<<"$arguments"
+    "$emulator" test.exe "${words[@]}" >"$work/stdout" 2>"$work/stderr" && status=0 || status=$?
     output=$(head -n 1 "$work/stdout")
     launches=$(cat "$work/launches")
     if [ "$status" != "$want_status" ] || [ "$output" != "$want_output" ] || [ "$launches" != "$want_launches" ]; then

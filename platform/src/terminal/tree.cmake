@@ -3,6 +3,8 @@
 # outside in tmux. Included by the top CMakeLists.txt when MURKLE_BACKEND is terminal.
 include(cmake/googletest.cmake)
 add_compile_options(-Wall -Wextra)
+# Debian's hardening of the day, as the Linux tree's (optimised builds only).
+include(cmake/hardening.cmake)
 add_subdirectory(platform)
 add_subdirectory(src)
 

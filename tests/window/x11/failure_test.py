@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from probe import (FAULTS_EXE, FRAMES, ProgramTest, active_window, box_buttons, box_message, dismiss,
+from probe import (FAULTS_EXE, ProgramTest, active_window, box_buttons, box_message, dismiss,
                    failure_cases, frame_number, message_of, send_delete_window, text_of, transient_for, wait_for, window_name)
 
 
