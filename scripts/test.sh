@@ -131,6 +131,15 @@ build_preset() { # preset
     {
         cmake --preset "$1" >"build/configure-$1.log" 2>&1 ||
             { cat "build/configure-$1.log"; return 1; }
+        # A preset whose compiler changed (clang-14 became Debian's clang)
+        # makes CMake throw its cache away and configure again without the
+        # preset's variables: the tree would build another backend. Such a
+        # tree is configured afresh.
+        if grep -q "require your cache to be deleted" "build/configure-$1.log"; then
+            rm -rf "build/$1/CMakeCache.txt" "build/$1/CMakeFiles"
+            cmake --preset "$1" >"build/configure-$1.log" 2>&1 ||
+                { cat "build/configure-$1.log"; return 1; }
+        fi
         cmake --build --preset "$1" --parallel "$jobs"
     } >"build/logs/build-$1.log" 2>&1 || {
         # The end of the log, where the error is; all of it is named.

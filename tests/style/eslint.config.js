@@ -11,7 +11,8 @@ const globals = require('globals');
 // gives them: the library's own object ($murklePage, as it names it) and the
 // runtime's functions, heaps and settings that they use.
 const emscripten = Object.fromEntries(
-    ['mergeInto', 'LibraryManager', 'Module', 'ccall', 'exit', 'ExitStatus', 'UTF8ToString', 'allocateUTF8',
+    ['mergeInto', 'LibraryManager', 'Module', 'ccall', 'exit', 'ExitStatus', 'UTF8ToString', 'stringToNewUTF8',
+     '_emscripten_force_exit',
      'Asyncify', 'HEAP32', 'ENV', 'thisProgram', 'murklePage']
         .map((name) => [name, 'readonly']));
 
