@@ -81,7 +81,7 @@ if [ -n "$inside" ]; then
         shift 4
         number=$((number + 1))
         log=$logs/$number-${name//[^A-Za-z0-9.-]/_}.log
-        echo "check-fresh: $name ($*), log in $log"
+        echo "check-fresh: $name, log in $log"
         started=$SECONDS
         timeout --kill-after=30 "$limit" bash -c "$(declare -f in_root); root='$root'; in_root \"\$@\"" step \
             "$who" "$folder" "$@" </dev/null >"$log" 2>&1 || status=$?
@@ -144,6 +144,7 @@ if [ -n "$inside" ]; then
             wait "$pid" 2>/dev/null || true
         fi
         case $result in
+        screenshot*\;*) record "$name" "$elapsed" "failed: $result" "" ;;
         screenshot*) record "$name" "$elapsed" "$result" "" ;;
         *) record "$name" "$elapsed" "failed: $result" "" ;;
         esac
@@ -188,7 +189,8 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 commit=$(git -C "$repo" rev-parse HEAD)
 [ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
     echo "check-fresh: uncommitted changes are not checked: the clone is of commit $commit"
-cache=$(realpath -m "${MURKLE_FRESH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/murkle/fresh}")
+home=${HOME:-$(getent passwd "$(id -un)" | cut -d: -f6)}
+cache=$(realpath -m "${MURKLE_FRESH_CACHE:-${XDG_CACHE_HOME:-$home/.cache}/murkle/fresh}")
 base=$cache/$suite
 archives=$cache/archives-$suite
 logs=$repo/build/check-fresh-$suite
@@ -263,7 +265,7 @@ if [ -d /usr/local/share/ca-certificates ]; then
 fi
 apt-config dump | grep -E '^Acquire::(https?::Proxy|ftp::Proxy|Check-Valid-Until|Check-Date|Retries) ' \
     >"$root/etc/apt/apt.conf.d/01host" || true
-for npmrc in /etc/npmrc "$HOME/.npmrc"; do
+for npmrc in /etc/npmrc "$home/.npmrc"; do
     [ -f "$npmrc" ] || continue
     case $npmrc in /etc/*) cp "$npmrc" "$root/etc/npmrc" ;; *) cp "$npmrc" "$root/root/.npmrc" ;; esac
 done
@@ -280,10 +282,10 @@ unshare --mount --propagation private --pid --fork --kill-child bash "${BASH_SOU
 
 # The table, and a status that says whether every step did what it should.
 {
-    echo "check-fresh: $release, commit $commit"
-    printf '%-32s %7s  %-40s %s\n' step time result "ctest's closing line"
+    echo "check-fresh: $release, commit $commit, $SECONDS s in all"
+    printf '%-30s %7s  %-34s %s\n' step time result "ctest's closing line"
     while IFS=$'\t' read -r name seconds result summary; do
-        printf '%-32s %5d s  %-40s %s\n' "$name" "$seconds" "$result" "$summary"
+        printf '%-30s %5d s  %-34s %s\n' "$name" "$seconds" "$result" "$summary"
     done <"$logs/table.tsv"
 } | tee "$logs/table.txt"
 ! grep -qvP '^[^\t]*\t[^\t]*\t(ok|screenshot[^\t]*)\t' "$logs/table.tsv"
