@@ -280,6 +280,13 @@ mkdir -p "$logs"
 unshare --mount --propagation private --pid --fork --kill-child bash "${BASH_SOURCE[0]}" --inside "$root" "$logs" "$user" \
     "$archives" || fail "the check itself failed (above)"
 
+# What it cost on disk: the packages the set-up installed (what the system
+# holds beyond the clean one and the clones) and root's build/.
+megabytes() { { du -sm "$@" 2>/dev/null || true; } | awk '{ sum += $1 } END { print sum + 0 }'; }
+installed=$(($(megabytes "$root") - $(megabytes "$root/root/murkle" "$root/home/$user/murkle") - $(megabytes "$base/root")))
+built=$(megabytes "$root/root/murkle/build")
+downloaded=$(grep -h -m 1 '^Need to get' "$logs"/*setup*.log | sed 's/^Need to get \([^ ]* [^ ]*\).*/\1/' || true)
+
 # The table, and a status that says whether every step did what it should.
 {
     echo "check-fresh: $release, commit $commit, $SECONDS s in all"
@@ -287,5 +294,6 @@ unshare --mount --propagation private --pid --fork --kill-child bash "${BASH_SOU
     while IFS=$'\t' read -r name seconds result summary; do
         printf '%-30s %5d s  %-34s %s\n' "$name" "$seconds" "$result" "$summary"
     done <"$logs/table.tsv"
+    echo "check-fresh: packages ${downloaded:-(none)} downloaded, $installed MB installed; root's build/ $built MB"
 } | tee "$logs/table.txt"
 ! grep -qvP '^[^\t]*\t[^\t]*\t(ok|screenshot[^\t]*)\t' "$logs/table.tsv"
