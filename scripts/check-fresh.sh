@@ -186,6 +186,9 @@ for tool in debootstrap unshare chroot git flock; do
 done
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Run with sudo from a user's clone, git would refuse a repository root
+# does not own; it is only read.
+git() { command git -c safe.directory='*' "$@"; }
 commit=$(git -C "$repo" rev-parse HEAD)
 [ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
     echo "check-fresh: uncommitted changes are not checked: the clone is of commit $commit"
@@ -242,6 +245,7 @@ fi
 
 run=$(mktemp -d "$cache/run-$suite.XXXXXX")
 cleanup() {
+    [ -z "${owner:-}" ] || chown -R "$owner" "$logs" 2>/dev/null || true
     if [ -n "${MURKLE_FRESH_KEEP:-}" ]; then
         echo "check-fresh: the system checked is kept in $run/root"
     else
@@ -275,8 +279,12 @@ git clone --quiet --no-checkout "$repo" "$root/root/murkle"
 git -C "$root/root/murkle" checkout --quiet --detach "$commit"
 echo "check-fresh: a clean $release with a clone of $commit, ready in $((SECONDS - started)) s"
 
+# The clone's owner can read and remove what the check leaves in it.
+owner=$(stat -c %u:%g "$repo")
+[ -d "$repo/build" ] || { mkdir "$repo/build" && chown "$owner" "$repo/build"; }
 rm -rf "$logs"
-mkdir -p "$logs"
+mkdir "$logs"
+chown "$owner" "$logs"
 unshare --mount --propagation private --pid --fork --kill-child bash "${BASH_SOURCE[0]}" --inside "$root" "$logs" "$user" \
     "$archives" || fail "the check itself failed (above)"
 
