@@ -274,6 +274,10 @@ for npmrc in /etc/npmrc "$home/.npmrc"; do
     case $npmrc in /etc/*) cp "$npmrc" "$root/etc/npmrc" ;; *) cp "$npmrc" "$root/root/.npmrc" ;; esac
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# As in Debian's container images: dpkg syncs nothing file by file, which
+# shortens the set-up here; a copy thrown away after the check loses
+# nothing by it.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
 
 git clone --quiet --no-checkout "$repo" "$root/root/murkle"
 git -C "$root/root/murkle" checkout --quiet --detach "$commit"
