@@ -161,7 +161,8 @@ async function main() {
   const files = { murkle: 'index.html', floor: path.basename(floorHtml) };
   const out = [];
   const say = (key, value) => out.push(`${key} ${value}`);
-  say('murkle.gzipped_bytes', gzipped(['index.html', 'murkle.js', 'murkle.wasm'].map((f) => path.join(pageDir, f))));
+  say('murkle.gzipped_bytes', gzipped(['index.html', 'murkle-loader.js', 'murkle-page.css', 'murkle.js', 'murkle.wasm']
+    .map((f) => path.join(pageDir, f))));
   say('floor.gzipped_bytes', gzipped([floorHtml]));
   process.stderr.write(`measuring both: ${launches} launches each, by turns...\n`);
   const times = await launchTimes(['murkle', 'floor'].map((name) => ({ name, server: servers[name], file: files[name] })));

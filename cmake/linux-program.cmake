@@ -1,15 +1,19 @@
 # murkle for Linux and its test builds, from src/ of the linux tree. The form
 # description is compiled into the executable by glib-compile-resources, GLib's
 # own way: read-only data, registered when the program starts.
+# The version, which --version prints, is the project's, written into the
+# build tree.
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 set(MURKLE_RESOURCES_C ${CMAKE_CURRENT_BINARY_DIR}/murkle-resources.c)
+set(MURKLE_VERSION_FILE ${CMAKE_CURRENT_BINARY_DIR}/resources/murkle_version.txt)
+file(CONFIGURE OUTPUT ${MURKLE_VERSION_FILE} CONTENT "@PROJECT_VERSION@\n" @ONLY)
 add_custom_command(
   OUTPUT ${MURKLE_RESOURCES_C}
   COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --c-name murkle
-    --sourcedir ${PROJECT_SOURCE_DIR}/src --target ${MURKLE_RESOURCES_C}
-    ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml
+    --sourcedir ${PROJECT_SOURCE_DIR}/src --sourcedir ${CMAKE_CURRENT_BINARY_DIR}/resources
+    --target ${MURKLE_RESOURCES_C} ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml
   DEPENDS ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml ${PROJECT_SOURCE_DIR}/src/murkel1.dfm
-    ${PROJECT_SOURCE_DIR}/src/murkle.ico
+    ${PROJECT_SOURCE_DIR}/src/murkle.ico ${MURKLE_VERSION_FILE}
   VERBATIM)
 add_library(murkle_resources OBJECT ${MURKLE_RESOURCES_C})
 target_link_libraries(murkle_resources PRIVATE PkgConfig::GTK3)

@@ -1,7 +1,10 @@
 # murkle for the browser and its test builds, from src/ of the web tree: each
 # program is a .js and a .wasm beside a page of the project's own
 # (platform/src/web/index.html.in), all in the tree's top folder, build/web/.
+# Every page there shares one loader and one style sheet, files of their own.
 set(MURKLE_WEB_BACKEND ${PROJECT_SOURCE_DIR}/platform/src/web)
+configure_file(${MURKLE_WEB_BACKEND}/loader.js ${PROJECT_BINARY_DIR}/murkle-loader.js COPYONLY)
+configure_file(${MURKLE_WEB_BACKEND}/page.css ${PROJECT_BINARY_DIR}/murkle-page.css COPYONLY)
 
 # The form descriptions, from the resource list the Linux build compiles in.
 set(MURKLE_RESOURCES_CPP ${CMAKE_CURRENT_BINARY_DIR}/murkle-resources.cpp)

@@ -1,13 +1,14 @@
 # What the browser's release ships, from the web tree: the page as the build
-# leaves it (index.html, murkle.js, murkle.wasm), a README on serving it and
-# the licence, at the top of a zip, murkle-<version>-web.zip. CPack packs it
-# (packaging/make-packages.cmake runs it, as for the Windows zips) into
-# packages/, whenever what it holds changes.
+# leaves it (index.html, its loader and style sheet, murkle.js, murkle.wasm),
+# a README on serving it and the licence, at the top of a zip,
+# murkle-<version>-web.zip. CPack packs it (packaging/make-packages.cmake runs
+# it, as for the Windows zips) into packages/, whenever what it holds changes.
 set(MURKLE_RELEASE_ZIP murkle-${PROJECT_VERSION}-web.zip)
 set(release_files ${PROJECT_BINARY_DIR}/release-files)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README-web.txt.in ${release_files}/README.txt @ONLY)
 
-set(page_files ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}/murkle.js ${PROJECT_BINARY_DIR}/murkle.wasm)
+set(page_files ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}/murkle-loader.js
+  ${PROJECT_BINARY_DIR}/murkle-page.css ${PROJECT_BINARY_DIR}/murkle.js ${PROJECT_BINARY_DIR}/murkle.wasm)
 # Permissions spelled out, so that the zip does not depend on the umask.
 install(FILES ${page_files} ${release_files}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -26,7 +27,8 @@ add_custom_command(OUTPUT ${packages}/${MURKLE_RELEASE_ZIP}
   COMMAND ${CMAKE_COMMAND} -DPROGRAMS_DIR=${PROJECT_BINARY_DIR} -DPACKAGES_DIR=${packages}
     -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/packaging/make-packages.cmake
   # murkle.wasm comes with murkle.js, from the same link.
-  DEPENDS murkle ${PROJECT_BINARY_DIR}/index.html $<TARGET_FILE:murkle> ${release_files}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
+  DEPENDS murkle ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}/murkle-loader.js
+    ${PROJECT_BINARY_DIR}/murkle-page.css $<TARGET_FILE:murkle> ${release_files}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/packaging/web.cmake ${PROJECT_SOURCE_DIR}/packaging/make-packages.cmake
   COMMENT "Packing the browser's zip"
   VERBATIM)

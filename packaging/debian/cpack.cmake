@@ -112,11 +112,19 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "random replaces the last one, until the window is closed. Whatever is typed\n"
   "into it is swept away by the next frame.\n"
   "\n"
-  "It takes no options, reads and writes no files and keeps no settings.")
+  "Beyond --help and --version it takes no options; it reads and writes no\n"
+  "files and keeps no settings.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${changelog_Maintainer})
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# What it links against, as dpkg-shlibdeps finds it; nothing written by hand.
+# What it links against, as dpkg-shlibdeps finds it, after a face that
+# shows Japanese: every error box and its caption is Japanese text, which
+# without such a face is a row of boxes nobody can read, and a failure must
+# reach the user. Any of Debian's Japanese Gothic faces will do (VL Gothic
+# first, which also stands in for the form's face; fonts-japanese-gothic is
+# what the others provide); Debian 12 and 13 have them all.
+set(MURKLE_JAPANESE_FACE "fonts-vlgothic | fonts-japanese-gothic | fonts-noto-cjk | fonts-horai-umefont")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${MURKLE_JAPANESE_FACE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The faces the window is designed for: the view's, and the stand-ins of
 # matching metrics for the form's Japanese face.

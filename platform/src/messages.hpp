@@ -11,6 +11,11 @@ inline constexpr const char* WindowNotShown = "ウィンドウを表示できま
 // Where no box can be shown: written to standard error, after the program's name.
 inline constexpr const char* NoDisplay = "ディスプレイ %s を開けません";
 inline constexpr const char* NoDisplayNamed = "ディスプレイが指定されていません";
+// A display is named, but GDK cannot try it: GDK_BACKEND names no backend GDK
+// has, or leaves out the named displays' kind, or Wayland has no runtime folder.
+inline constexpr const char* NoDisplayBackend = "GDK_BACKEND=%s に使えるバックエンドがありません";
+inline constexpr const char* DisplayLeftOut = "GDK_BACKEND=%s のため、ディスプレイ %s を開けません";
+inline constexpr const char* NoRuntimeFolder = "XDG_RUNTIME_DIR が指定されていないため、ディスプレイ %s を開けません";
 inline constexpr const char* DisplayLost = "ディスプレイ %s との接続が切れました";
 
 // Reading a form description: component name, separator, property, cause.

@@ -88,7 +88,9 @@ check "the package's version is the project's" same "$version" "$(field Version)
 check "the changelog's newest version is the project's" same "$version" "$(changelog_version)"
 check "AppStream's newest release is the project's version" same "$version" "$(newest_release)"
 check "the manual page is of the project's version" same "$version" "$(man_version)"
-check "Depends is what dpkg-shlibdeps finds" same "$(shlibdeps)" "$(field Depends)"
+check "Depends is a Japanese face, then what dpkg-shlibdeps finds" \
+    same "fonts-vlgothic | fonts-japanese-gothic | fonts-noto-cjk | fonts-horai-umefont, $(shlibdeps)" \
+    "$(field Depends)"
 check "Recommends the faces the window is designed for" \
     same "fonts-inconsolata, fonts-vlgothic | fonts-horai-umefont" "$(field Recommends)"
 check "the desktop entry is valid" quiet desktop-file-validate "$desktop"

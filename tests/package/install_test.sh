@@ -13,7 +13,10 @@
 # the fonts) is brought once for those fields, into a layer of its own over
 # the clean system, and each run lays its overlay over both; the clean
 # system itself is asked each time that layer is made whether
-# `apt-get install ./murkle…deb` would bring them. It needs root (debootstrap,
+# `apt-get install ./murkle…deb` would bring them, and, on an overlay of its
+# own, whether `dpkg -i` then `apt-get -f install` (which brings nothing it
+# recommends, as --no-install-recommends does not) brings a face that shows
+# the error boxes' Japanese. It needs root (debootstrap,
 # mounts and chroot); elsewhere it says so and is skipped (status 77).
 set -euo pipefail
 
@@ -92,6 +95,12 @@ if [ -z "$inside" ]; then
         unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside prepare "$deb" "$app_id" "$cache" \
             "$prepared"
         rm -rf "$prepared/work" "$prepared/root"
+        # The package installed without what it recommends, in a system of
+        # its own; also once for these fields, which alone decide it.
+        without=$(mktemp -d "$cache/run.XXXXXX")
+        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside without-recommends "$deb" "$app_id" \
+            "$cache" "$without"
+        rm -rf "$without"
         touch "$prepared/made"
     fi
     flock -s 9
@@ -154,6 +163,31 @@ if [ "$inside" = prepare ]; then
     # what came with it.
     apt satisfy "$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)"
     rm -f "$root$package"
+    exit 0
+fi
+
+if [ "$inside" = without-recommends ]; then
+    # `dpkg -i` then `apt-get -f install` brings what the package depends
+    # on and nothing it recommends, as `apt-get install
+    # --no-install-recommends` does: a face that shows Japanese must come
+    # all the same, or every error box is a row of boxes nobody can read.
+    apt update
+    apt install --simulate --no-install-recommends "$package"
+    in_system dpkg -i "$package" >>"$run/apt.log" 2>&1 || true
+    apt -f install
+    installed=$(in_system dpkg-query -W -f '${db:Status-Abbrev}' murkle)
+    [ "$installed" = "ii " ] || fail "after dpkg -i and apt-get -f install, dpkg has murkle as '$installed', not 'ii'"
+    # Read by this machine's fontconfig, whatever the clean system has; the
+    # files themselves, not links, which would lead out of the system.
+    face=$(find "$root/usr/share/fonts" -type f \( -name '*.[ot]tf' -o -name '*.tt[cf]' \) -print0 |
+        xargs -0 -r fc-scan --format '%{file}\t%{lang}\n' 2>/dev/null |
+        awk -F '\t' '$2 ~ /(^|\|)ja(\||$)/ { print $1; exit }')
+    [ -n "$face" ] || fail "dpkg -i and apt-get -f install brought no face that shows Japanese:" \
+        "the error boxes would be unreadable"
+    owner=$(in_system dpkg-query -S "${face#"$root"}" | cut -d: -f1)
+    grep -q "^Inst $owner " "$run/apt.log" ||
+        fail "apt-get install --no-install-recommends would not bring $owner, the Japanese face -f install brought"
+    echo "install_test: without what it recommends, the package brings $owner, a face that shows Japanese"
     exit 0
 fi
 

@@ -69,21 +69,26 @@ protected:
         EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
         EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
         EXPECT_EQ(GetDlgItem(box, IDNO), nullptr);
-        // The stop icon is the red one.
-        bool red = false;
-        for (HWND icon = FindWindowExW(box, nullptr, L"Static", nullptr); icon && !red;
+        // The stop icon is a red disc: a quarter of its pixels and more are
+        // red, where the warning's yellow triangle has a few at its rim and
+        // the information's blue disc none.
+        int red = 0, all = 0;
+        for (HWND icon = FindWindowExW(box, nullptr, L"Static", nullptr); icon && all == 0;
              icon = FindWindowExW(box, icon, L"Static", nullptr)) {
             if ((GetWindowLongPtrW(icon, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
             WaitFor(
                 [&] {
                     const Screenshot shot = CaptureClient(icon);
-                    for (std::uint32_t p : shot.pixels)
-                        if ((p >> 16) > 0xC0 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60) return red = true;
-                    return false;
+                    all = static_cast<int>(shot.pixels.size());
+                    red = static_cast<int>(std::count_if(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) {
+                        return (p >> 16) > 0xC0 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+                    }));
+                    return all > 0 && red * 4 >= all;
                 },
                 3000ms);
         }
-        EXPECT_TRUE(red) << "the error icon";
+        ASSERT_GT(all, 0) << "no icon";
+        EXPECT_GE(red * 4, all) << "the error icon: " << red << " of its " << all << " pixels are red";
     }
 
     static void Dismiss(HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }
@@ -152,8 +157,23 @@ TEST_F(Failure, ARecurringFailureStacksBoxesThatCloseNewestFirst) {
     const Behaviour& expected = Expected();
     const std::wstring fault = Utf16(expected.Text("fault")), message = MessageOf(expected.Text("like"));
     const std::size_t stacked = static_cast<std::size_t>(expected.Number("boxes"));
+    const int least = expected.Size("period").first;
+    const auto launched = Clock::now();
     ASSERT_NO_FATAL_FAILURE(StartShowing(fault.c_str()));
-    ASSERT_TRUE(WaitFor([&] { return program->Windows(boxClass).size() >= stacked; }));
+    // A box a tick, from the second on: the n-th box cannot be open before
+    // n + 1 ticks have passed since the program was started.
+    std::size_t early = 0;
+    long long at = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::size_t open = program->Windows(boxClass).size();
+        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - launched).count();
+        if (early == 0 && static_cast<long long>(open + 1) * least > since) {
+            early = open;
+            at = since;
+        }
+        return open >= stacked;
+    }));
+    EXPECT_EQ(early, 0u) << early << " boxes open " << at << " ms after the start: more than one a tick";
     std::vector<HWND> boxes = program->Windows(boxClass);
     for (HWND box : boxes) EXPECT_EQ(BoxMessage(box), message);
     // Only the newest box takes input; the others wait under it.

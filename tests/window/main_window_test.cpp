@@ -69,13 +69,18 @@ TEST_F(MainWindow, ShowsTheGeneratorsFramesInOrderEveryTick) {
     const Behaviour& expected = Expected();
     const int frames = expected.Number("frames"), lines = expected.Number("lines");
     // The view is empty until the first tick, unless that has come already.
-    std::wstring text = TextOf(view);
-    if (text.empty()) text = NextText(text);
-    for (int frame = 1; frame <= frames; ++frame) {
-        ASSERT_EQ(text, ExpectedViewText(frame)) << "frame " << frame;
-        if (frame < frames) text = NextText(text);
+    Change shown = ReadView(view);
+    if (shown.text.empty()) shown = NextChange(view, shown);
+    ASSERT_EQ(shown.text, ExpectedViewText(1)) << "frame 1";
+    // Each tick after the first, as it changes the view.
+    std::vector<Change> ticks;
+    for (int frame = 2; frame <= frames; ++frame) {
+        shown = NextChange(view, shown);
+        ASSERT_EQ(shown.text, ExpectedViewText(frame)) << "frame " << frame;
+        ticks.push_back(shown);
     }
-    EXPECT_EQ(text.size(), static_cast<std::size_t>(lines * (expected.Number("columns") + 2)))
+    ExpectPeriod(ticks, expected.Size("period"));
+    EXPECT_EQ(shown.text.size(), static_cast<std::size_t>(lines * (expected.Number("columns") + 2)))
         << "each line ends in CR LF";
     EXPECT_EQ(SendMessageW(view, EM_GETLINECOUNT, 0, 0), lines + 1)
         << "the lines and the empty one after the last break";
@@ -83,28 +88,25 @@ TEST_F(MainWindow, ShowsTheGeneratorsFramesInOrderEveryTick) {
 
 TEST_F(MainWindow, TypingEditsTheViewUntilTheNextTickSweepsItAway) {
     const std::wstring typing = Utf16(Expected().Text("typed"));
-    int frame = 0;
-    std::wstring text;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        // Right after a tick, so that the typing lands well before the next.
-        text = NextText(text);
-        while (frame < 50 && text != ExpectedViewText(frame)) ++frame;
-        ASSERT_LT(frame, 50) << "not a frame of the sequence";
+    // Right after a tick, so that the typing most likely lands before the next.
+    const std::wstring text = NextText(TextOf(view));
+    int frame = 1;
+    while (frame < 50 && text != ExpectedViewText(frame)) ++frame;
+    ASSERT_LT(frame, 50) << "not a frame of the sequence";
 
-        SendMessageW(view, EM_SETSEL, 0, 0);
-        TypeText(typing);
-        PressKey(VK_TAB);
-        PressKey(VK_RETURN);
-        const std::wstring typed = typing + L"\r\n" + text;  // Enter starts a line; Tab is not typed
-        const std::wstring next = ExpectedViewText(frame + 1);
-        std::wstring seen;
-        WaitFor([&] { return (seen = TextOf(view)) == typed || seen == next; });
-        if (seen == next) continue;  // a tick came first; try again
-        ASSERT_EQ(Utf8(seen.substr(0, 40)), Utf8(typed.substr(0, 40)));
-        EXPECT_EQ(NextText(typed), next) << "the next tick replaces everything";
-        return;
-    }
-    FAIL() << "the typing never showed as expected between two ticks";
+    SendMessageW(view, EM_SETSEL, 0, 0);
+    TypeText(typing, {VK_TAB, VK_RETURN});
+    // Enter starts a line; Tab is not typed. The keys are all taken before
+    // the next tick, or all after it: over this frame or over the next.
+    const std::wstring typed = typing + L"\r\n";
+    std::wstring seen;
+    ASSERT_TRUE(WaitFor([&] {
+        seen = TextOf(view);
+        return seen == typed + text || seen == typed + ExpectedViewText(frame + 1);
+    })) << "typed: "
+        << Utf8(typed) << "; the view begins " << Utf8(seen.substr(0, 40));
+    if (seen != typed + text) ++frame;  // a tick came first
+    EXPECT_EQ(NextText(seen), ExpectedViewText(frame + 1)) << "the next tick replaces everything";
 }
 
 TEST_F(MainWindow, TheViewHasTheFocus) {

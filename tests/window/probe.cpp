@@ -1,10 +1,10 @@
 #include "probe.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
-
-#include "murkel1.h"
 
 namespace probe {
 
@@ -15,6 +15,43 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit,
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(interval);
     }
+}
+
+Change ReadView(HWND view) {
+    const auto start = Clock::now();
+    std::wstring text = TextOf(view);
+    return {std::move(text), start, Clock::now(), start};
+}
+
+Change NextChange(HWND view, const Change& previous) {
+    Change next{previous.text, previous.seen, {}, {}};
+    WaitFor([&] {
+        const auto start = Clock::now();
+        next.text = TextOf(view);
+        if (next.text == previous.text) {
+            next.after = start;
+            return false;
+        }
+        next.before = Clock::now();
+        next.seen = start;
+        return true;
+    });
+    return next;
+}
+
+void ExpectPeriod(const std::vector<Change>& ticks, std::pair<int, int> period) {
+    ASSERT_GE(ticks.size(), 2u) << "a period needs two ticks";
+    const auto intervals = static_cast<int>(ticks.size() - 1);
+    const auto ms = [](Clock::duration d) {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    // The span is at most the longest and at least the shortest the polls allow.
+    const int longest = ms(ticks.back().before - ticks.front().after);
+    const int shortest = ms(ticks.back().after - ticks.front().before);
+    EXPECT_GE(longest, intervals * period.first)
+        << intervals << " ticks in " << longest << " ms at most: faster than one each " << period.first << " ms";
+    EXPECT_LT(shortest, intervals * period.second)
+        << intervals << " ticks in " << shortest << " ms at least: slower than one each " << period.second << " ms";
 }
 
 Program::Program(const Launch& launch) {
@@ -190,19 +227,35 @@ INPUT Key(WORD virtualKey, wchar_t unicode, bool up) {
 
 }  // namespace
 
-void TypeText(const std::wstring& text) {
-    for (wchar_t c : text) Send({Key(0, c, false), Key(0, c, true)});
+void TypeText(const std::wstring& text, std::initializer_list<WORD> then) {
+    std::vector<INPUT> inputs;
+    for (wchar_t c : text) inputs.insert(inputs.end(), {Key(0, c, false), Key(0, c, true)});
+    for (WORD key : then) inputs.insert(inputs.end(), {Key(key, 0, false), Key(key, 0, true)});
+    Send(std::move(inputs));
 }
 
-void PressKey(WORD virtualKey) { Send({Key(virtualKey, 0, false), Key(virtualKey, 0, true)}); }
-
 std::wstring ExpectedViewText(int frame) {
-    // Both processes use the same C library, whose unseeded generator is
-    // the one seeded with 1.
-    std::srand(1);
-    AnsiString text;
-    for (int i = 0; i < frame; ++i) text = BuildNoiseFrame();
-    return Utf16(AdjustLineBreaks(text));
+    // The frames of the C library's generator, here as in the program: the
+    // same msvcrt, whose unseeded generator is the one seeded with 1. A glyph
+    // for each value drawn, the value modulo ten, 32 to a line, 20 lines.
+    static const std::vector<std::wstring> frames = [] {
+        constexpr wchar_t glyphs[] = L".:_ ;O%/\\?";
+        static_assert(sizeof glyphs / sizeof *glyphs == 11, "ten glyphs");
+        std::srand(1);
+        std::vector<std::wstring> made{L""};
+        for (int n = 1; n <= 200; ++n) {
+            std::wstring text;
+            for (int line = 0; line < 20; ++line) {
+                for (int column = 0; column < 32; ++column) text += glyphs[std::rand() % 10];
+                text += L"\r\n";  // as the edit control holds a line feed
+            }
+            made.push_back(std::move(text));
+        }
+        return made;
+    }();
+    if (frame < 0 || static_cast<std::size_t>(frame) >= frames.size())
+        throw std::out_of_range("no frame " + std::to_string(frame) + " computed");
+    return frames[static_cast<std::size_t>(frame)];
 }
 
 std::wstring Utf16(const std::string& utf8) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,26 @@ inline constexpr auto patience = 20s;
 // Polls `done` every `interval` until it holds or `limit` passes.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = patience,
              std::chrono::milliseconds interval = 10ms);
+
+using Clock = std::chrono::steady_clock;
+
+// What the view showed from some moment on, as polls from here saw it: it
+// came after `after` (the start of the last read that still gave the text
+// before) and before `before` (the end of the first read that gave `text`);
+// `seen` is the start of the latest read that gave it.
+struct Change {
+    std::wstring text;
+    Clock::time_point after, before, seen;
+};
+
+// What the view shows now.
+Change ReadView(HWND view);
+// What the view shows next: its first text other than `previous`'s.
+Change NextChange(HWND view, const Change& previous);
+// Whether `ticks`, each the change a tick made, kept `period` (at least its
+// first, in milliseconds, below its second) over them: the time from the
+// first to the last, which does not depend on how late each was seen.
+void ExpectPeriod(const std::vector<Change>& ticks, std::pair<int, int> period);
 
 struct Launch {
     Launch(std::wstring exe, std::wstring fault = {}, int showCommand = -1)
@@ -76,12 +97,14 @@ struct Screenshot {
 };
 Screenshot CaptureClient(HWND window);
 
-// Keystrokes through the desktop's input queue, to the focused window.
-void TypeText(const std::wstring& text);
-void PressKey(WORD virtualKey);
+// Keystrokes through the desktop's input queue, to the focused window: the
+// characters of `text`, then the keys `then`, all put in the queue at once.
+// The desktop hands a thread its input before any timer's tick, so a tick
+// comes before all of them or after all of them, never in between.
+void TypeText(const std::wstring& text, std::initializer_list<WORD> then = {});
 
-// The program's frames as the view shows them: frame n of a fresh process,
-// with each line feed stored as CR LF.
+// The program's frames as the view shows them: frame n of a fresh process
+// (0: none yet), each line ending in CR LF.
 std::wstring ExpectedViewText(int frame);
 
 std::wstring Utf16(const std::string& utf8);

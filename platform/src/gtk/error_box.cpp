@@ -1,5 +1,6 @@
 // The modal error box, over the program's main window.
 #include <algorithm>
+#include <memory>
 
 #include "gtk.hpp"
 
@@ -24,6 +25,11 @@ struct Box {
     Box(const Box&) = delete;
     Box& operator=(const Box&) = delete;
 };
+
+struct TextDeleter {
+    void operator()(gchar* text) const noexcept { g_free(text); }
+};
+using Text = std::unique_ptr<gchar, TextDeleter>;
 
 // The desktop's error icon beside the message, where the theme puts an
 // image in a message dialog.
@@ -62,20 +68,22 @@ void ShowErrorBox(const std::string& text, const std::string& caption) {
     Session* session = CurrentSession();
     if (!session || session->ending) return;
     session->openBoxes.reserve(session->openBoxes.size() + 1);  // so that listing the box cannot fail
-    gchar* message = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
-    gchar* title = g_utf8_make_valid(caption.c_str(), static_cast<gssize>(caption.size()));
+    const Text message(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
+    const Text title(g_utf8_make_valid(caption.c_str(), static_cast<gssize>(caption.size())));
     // Each box stands over the main window, not over the box before it:
     // boxes placed over each other would walk down the screen.
     GtkWindow* parent = session->mainWindow ? GTK_WINDOW(session->mainWindow) : nullptr;
     GtkWidget* widget =
-        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message);
-    gtk_window_set_title(GTK_WINDOW(widget), title);
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message.get());
+    gtk_window_set_title(GTK_WINDOW(widget), title.get());
     AddErrorIcon(widget);
-    FitTitle(widget, title);
-    g_free(message);
-    g_free(title);
+    FitTitle(widget, title.get());
     gtk_window_set_position(GTK_WINDOW(widget), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     Box box(*session, widget);
+    // Where no installed face has its characters, the box shows a row of
+    // boxes nobody can read: the message goes where the program was started
+    // too (a terminal, the session's log), as a line about the display does.
+    if (!SomeFaceShows(message.get())) SayOnStandardError(message.get());
     WatchForDestructionByOthers(widget);
     // A loop of its own, nested in whichever loop is running: the noise goes
     // on under it, and PostQuit answers it when the application ends.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "face_designs.hpp"
 #include "gtk.hpp"
 
 namespace backend {
@@ -54,23 +55,20 @@ std::string Installed(std::string_view face) {
 // Faces that form descriptions name, and free faces of near metrics to put
 // in their place. fontconfig knows none of the Windows faces, and without
 // these would set the Japanese ones in DejaVu Sans, whose "0" is so much
-// taller that the form would rescale its controls. `cell` is the face's own
-// design, where known: the height of its cell (ascent and descent, as the
-// desktop the faces come from measures a line) per em.
+// taller that the form would rescale its controls.
 struct StandIns {
     std::string_view face;
     std::string_view first, second;
-    double cell;
 };
 constexpr StandIns standIns[] = {
-    {"Consolas", "Inconsolata", "", 0},
-    {"ＭＳ Ｐゴシック", "Ume P Gothic", "VL PGothic", 1.0},
-    {"ＭＳ ゴシック", "Ume Gothic", "VL Gothic", 1.0},
-    {"ＭＳ Ｐ明朝", "Ume P Mincho", "", 1.0},
-    {"ＭＳ 明朝", "Ume Mincho", "", 1.0},
-    {"Courier New", "Liberation Mono", "", 2320.0 / 2048},
-    {"Arial", "Liberation Sans", "", 2288.0 / 2048},
-    {"Times New Roman", "Liberation Serif", "", 2268.0 / 2048},
+    {"Consolas", "Inconsolata", ""},
+    {"ＭＳ Ｐゴシック", "Ume P Gothic", "VL PGothic"},
+    {"ＭＳ ゴシック", "Ume Gothic", "VL Gothic"},
+    {"ＭＳ Ｐ明朝", "Ume P Mincho", ""},
+    {"ＭＳ 明朝", "Ume Mincho", ""},
+    {"Courier New", "Liberation Mono", ""},
+    {"Arial", "Liberation Sans", ""},
+    {"Times New Roman", "Liberation Serif", ""},
 };
 
 const StandIns* Known(std::string_view face) {
@@ -227,14 +225,8 @@ int MeasureTextHeight(const Font& font, const std::string& text) {
     // A face the desktop does not have, nor any stand-in of the same
     // metrics: what measures it is its own design, not whatever unrelated
     // face would be drawn in its place.
-    if (const StandIns* known = Known(font.name);
-        known && known->cell > 0 && font.height > 0 && InstalledFace(font).empty()) {
-        int lines = 1;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
-        const double cell = font.measure == Font::Measure::Cell ? font.height : font.height * known->cell;
-        return lines * static_cast<int>(std::lround(cell));
-    }
+    if (const int designed = DesignedTextHeight(font, text); designed > 0 && InstalledFace(font).empty())
+        return designed;
     const ContextPtr context = ScreenContext();
     PangoLayout* layout = pango_layout_new(context.get());
     const FontDescriptionPtr description = MakeFontDescription(font);
@@ -244,6 +236,23 @@ int MeasureTextHeight(const Font& font, const std::string& text) {
     pango_layout_get_pixel_size(layout, &width, &height);
     g_object_unref(layout);
     return height;
+}
+
+bool SomeFaceShows(const std::string& text) {
+    // Each character on its own: Pango takes every one from whichever face has it.
+    for (const char* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
+        const gunichar character = g_utf8_get_char(c);
+        if (g_unichar_isspace(character)) continue;
+        const FcPatternPtr pattern(FcPatternCreate());
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, character);
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);  // a copy
+        FcCharSetDestroy(wanted);
+        const std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+        const FcFontSetPtr fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+        if (!fonts || fonts->nfont == 0) return false;
+    }
+    return true;
 }
 
 int ScreenPixelsPerInch() {

@@ -49,10 +49,16 @@ struct Session {
     int interrupts = 0;                 // SIGINTs so far
 };
 
+// Answers --help and --version on standard output and ends the program
+// there, with its status; with neither, returns and the program runs.
+void AnswerCommandLine(const std::string& title);
 // Opens the display (or says on standard error which could not be opened,
 // and ends the program with a failure), and has a lost connection to it end
 // the program the same way. `title` starts each such line.
 void OpenDisplay(const std::string& title);
+// Writes `line` to standard error, after the program's name, as the lines
+// about the display are.
+void SayOnStandardError(const std::string& line);
 // Whether the display is X11's, where a window manager frames our windows
 // and reads their Motif functions; elsewhere (Wayland) GTK draws the frames.
 bool IsX11();
@@ -99,10 +105,15 @@ FontDescriptionPtr MakeFontDescription(const Font& font);
 std::string FontCss(const Font& font);
 // A CSS colour, or empty for a colour of the desktop's own (the theme's).
 std::string ColorCss(const Color& color);
+// Whether the installed faces have a glyph for every character of `text`.
+bool SomeFaceShows(const std::string& text);
 // Gives `widget` a style of its own, over the theme's.
 void AddStyle(GtkWidget* widget, const std::string& css);
 
 // For test builds: destroys every text view's widget behind its form's back.
 void DestroyViewsBehindTheirForms() noexcept;
+// For test builds: another connection to the display destroys our top-level
+// windows there, and the program draws on them before it hears of it.
+void DestroyWindowsFromAnotherConnection() noexcept;
 
 }  // namespace backend

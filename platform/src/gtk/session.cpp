@@ -53,8 +53,10 @@ gboolean OnTimer(gpointer data) {
     if (GSource* source = g_main_current_source())
         g_source_set_ready_time(source, g_get_monotonic_time() + tick.intervalUs);
     Guarded([&] {
-        if (faults::BeforeTick() == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
+        const faults::TickFault fault = faults::BeforeTick();
+        if (fault == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
         tick.timer->Fired();
+        if (fault == faults::TickFault::WindowsGoneWhileDrawn) DestroyWindowsFromAnotherConnection();
     });
     return G_SOURCE_CONTINUE;
 }
@@ -81,6 +83,7 @@ void ReportFailure() noexcept {
 }
 
 SessionPtr StartSession(ApplicationEvents& application, const std::string& title) {
+    AnswerCommandLine(title);
     OpenDisplay(title);
     g_set_prgname(title.c_str());
     auto session = std::make_unique<Session>();

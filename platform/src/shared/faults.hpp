@@ -9,6 +9,9 @@ namespace backend::faults {
 enum class TickFault {
     None,
     LoseViews,  // the backend destroys every text view's native window behind its form's back
+    // After the tick, another program destroys the top-level windows while
+    // they are being drawn (X11; other desktops let no program do that).
+    WindowsGoneWhileDrawn,
 };
 
 bool RefuseTimer() noexcept;

@@ -20,8 +20,58 @@ mergeInto(LibraryManager.library, {
     queue: [],
     waiting: null,  // the sleeping program's wake-up call
     nextId: 1,
+    pendingFocus: null,  // what takes the focus once the page may give it
+    waitingBoxes: [],    // boxes shown before the page may take the focus, oldest first
+    // How much of a window's caption, across, stays on the page whatever
+    // happens to the window or the page, for the user to drag it back by.
+    REACH: 48,
 
     start: function() {
+      // A box answers its keys itself, the newest first (murklePage.boxKey).
+      document.addEventListener('keydown', murklePage.boxKey, true);
+      // The viewport shrunk: no window is left out of the user's reach.
+      window.addEventListener('resize', function() {
+        for (var id in murklePage.elements) {
+          var form = murklePage.elements[id];
+          if (form.murkleBar && !form.classList.contains('murkle-centred')) {
+            murklePage.moveInReach(form, parseFloat(form.style.left) || 0, parseFloat(form.style.top) || 0);
+          }
+        }
+      });
+      // A page in another's frame may take the focus once the user gives it
+      // the frame (a click, a Tab): then what the program asked for has it,
+      // unless the click has given it to something else.
+      var claim = function() {
+        // Boxes first: modal now, the newest has the focus, also once the
+        // click that brought the user here has put it where it fell.
+        var shown = murklePage.waitingBoxes.splice(0).filter(function(box) {
+          return box.open;
+        });
+        shown.forEach(function(box) {
+          box.murkleReshown = (box.murkleReshown || 0) + 1;
+          box.close();
+          box.classList.remove('murkle-box-waiting');
+          box.showModal();
+        });
+        murklePage.desktop().inert = false;
+        if (shown.length) {
+          var newest = shown[shown.length - 1];
+          setTimeout(function() {
+            if (newest.open && (!document.activeElement || document.activeElement === document.body)) {
+              newest.murkleOk.focus();
+            }
+          }, 0);
+        }
+        var element = murklePage.pendingFocus;
+        murklePage.pendingFocus = null;
+        if (element && element.isConnected && (!document.activeElement || document.activeElement === document.body)) {
+          element.focus();
+        }
+      };
+      window.addEventListener('focus', claim);
+      document.addEventListener('pointerdown', function() {
+        if (murklePage.pendingFocus || murklePage.waitingBoxes.length) setTimeout(claim, 0);
+      }, true);
       // Started by the page once it is ready; the status goes to exit(), so
       // that the program's static objects are destroyed (its window removed)
       // and Module.onExit hears of it.
@@ -63,6 +113,56 @@ mergeInto(LibraryManager.library, {
 
     desktop: function() {
       return document.getElementById('murkle-desktop') || document.body;
+    },
+
+    // Moves `form` to `left`, `top` in the desktop, or as near as keeps part
+    // of its caption on the page: its caption bar wholly within the page
+    // from top to bottom, and at least REACH pixels of the caption itself
+    // (not its buttons) across.
+    moveInReach: function(form, left, top) {
+      var desktop = murklePage.desktop(), at = form.getBoundingClientRect();
+      var caption = form.murkleCaption.getBoundingClientRect(), bar = form.murkleBar.getBoundingClientRect();
+      var reach = Math.min(murklePage.REACH, caption.width);
+      var start = caption.left - at.left, end = caption.right - at.left;  // from the form's left edge
+      left = Math.min(left, Math.floor(desktop.clientWidth - reach - start));
+      left = Math.max(left, Math.ceil(reach - end));
+      top = Math.max(0, Math.min(top, Math.floor(desktop.clientHeight - (bar.bottom - at.top))));
+      form.style.left = Math.round(left) + 'px';
+      form.style.top = Math.round(top) + 'px';
+    },
+
+    // Whether the page has the focus to give: it is the top document, or a
+    // frame the user is in.
+    mayFocus: function() {
+      return window.top === window.self || document.hasFocus();
+    },
+
+    // The program gives `element` the focus: at once where the page may;
+    // otherwise once the user comes to the frame, not taken from the page
+    // around it.
+    focus: function(element) {
+      if (murklePage.mayFocus()) {
+        murklePage.pendingFocus = null;
+        element.focus();
+      } else {
+        murklePage.pendingFocus = element;
+      }
+    },
+
+    // The keys a box answers, as a desktop's boxes do: Escape closes the
+    // newest box alone (Chromium would close every box opened without a
+    // user's gesture at once), and Enter and Space press its OK wherever the
+    // focus has gone.
+    boxKey: function(event) {
+      var open = document.querySelectorAll('dialog.murkle-box[open]');
+      if (!open.length) return;
+      var newest = open[open.length - 1];
+      var onOk = document.activeElement === newest.murkleOk;
+      if (event.key === 'Escape' || (!onOk && (event.key === 'Enter' || event.key === ' '))) {
+        event.preventDefault();
+        event.stopPropagation();
+        newest.close();
+      }
     },
 
     button: function(name, glyph, className) {
@@ -152,8 +252,9 @@ mergeInto(LibraryManager.library, {
       });
       bar.appendChild(close);
     }
-    // Dragged by its caption bar, the window goes where it is put, and is
-    // no longer centred by the page.
+    // Dragged by its caption bar, the window goes where it is put, as far as
+    // keeps its caption in reach (moveInReach), even let go outside the page,
+    // and is no longer centred by the page.
     bar.addEventListener('pointerdown', function(event) {
       if (event.button !== 0 || event.target.closest('button')) return;
       var at = form.getBoundingClientRect(), desktop = murklePage.desktop().getBoundingClientRect();
@@ -161,23 +262,25 @@ mergeInto(LibraryManager.library, {
       bar.setPointerCapture(event.pointerId);
       var move = function(moved) {
         form.classList.remove('murkle-centred');
-        form.style.left = Math.round(moved.clientX - dx - desktop.left) + 'px';
-        form.style.top = Math.max(0, Math.round(moved.clientY - dy - desktop.top)) + 'px';
+        murklePage.moveInReach(form, moved.clientX - dx - desktop.left, moved.clientY - dy - desktop.top);
       };
       var stop = function() {
         bar.removeEventListener('pointermove', move);
         bar.removeEventListener('pointerup', stop);
         bar.removeEventListener('pointercancel', stop);
+        bar.removeEventListener('lostpointercapture', stop);
       };
       bar.addEventListener('pointermove', move);
       bar.addEventListener('pointerup', stop);
       bar.addEventListener('pointercancel', stop);
+      bar.addEventListener('lostpointercapture', stop);
       event.preventDefault();
     });
     form.appendChild(bar);
     form.appendChild(client);
     form.murkleClient = client;
     form.murkleBar = bar;
+    form.murkleCaption = title;
     form.style.left = left + 'px';
     form.style.top = top + 'px';
     client.style.width = width + 'px';
@@ -207,6 +310,8 @@ mergeInto(LibraryManager.library, {
     edit.readOnly = (flags & 64) !== 0;
     if (maxLength > 0) edit.maxLength = maxLength;
     edit.spellcheck = false;
+    // Named as its window is, for a screen reader: the form's caption.
+    edit.setAttribute('aria-labelledby', form.murkleCaption.id);
     edit.setAttribute('autocomplete', 'off');
     edit.setAttribute('autocapitalize', 'off');
     var wantReturns = (flags & 128) !== 0, wantTabs = (flags & 256) !== 0;
@@ -321,7 +426,7 @@ mergeInto(LibraryManager.library, {
   murkle_focus__deps: ['$murklePage'],
   murkle_focus: function(id) {
     var element = murklePage.elements[id];
-    if (element) element.focus();
+    if (element) murklePage.focus(element);
   },
 
   murkle_start_timer__deps: ['$murklePage'],
@@ -373,6 +478,12 @@ mergeInto(LibraryManager.library, {
     ok.addEventListener('click', function() {
       box.close();
     });
+    box.murkleOk = ok;
+    // A click in or around the box leaves the focus on OK, as on a desktop:
+    // the keys that answer the box go on answering it.
+    box.addEventListener('mousedown', function(event) {
+      if (event.target !== ok) event.preventDefault();
+    });
     buttons.appendChild(ok);
     box.appendChild(bar);
     box.appendChild(body);
@@ -381,12 +492,27 @@ mergeInto(LibraryManager.library, {
     box.setAttribute('aria-describedby', message.id);
     // Escape closes the box too, and means OK: the box has no other answer.
     box.addEventListener('close', function() {
+      // Closed to be shown modally (claim in start): the box is still up.
+      if (box.murkleReshown) {
+        --box.murkleReshown;
+        return;
+      }
       // A box the program has taken away itself closes later: not a dismissal.
       if (murklePage.elements[id] === box) murklePage.post(murklePage.BOX_CLOSED, id);
     });
     document.body.appendChild(box);
-    box.showModal();
-    ok.focus();
+    if (murklePage.mayFocus()) {
+      box.showModal();
+      ok.focus();
+    } else {
+      // Shown modally, a box takes the focus: in a frame the user is not in,
+      // it waits open over the windows, which it keeps out of reach as a
+      // modal box does, until the user comes to the frame.
+      box.classList.add('murkle-box-waiting');
+      box.setAttribute('open', '');
+      murklePage.desktop().inert = true;
+      murklePage.waitingBoxes.push(box);
+    }
     return id;
   },
 
@@ -395,6 +521,12 @@ mergeInto(LibraryManager.library, {
     var box = murklePage.elements[id];
     if (!box) return;
     delete murklePage.elements[id];
+    var waiting = murklePage.waitingBoxes;
+    if (waiting.indexOf(box) >= 0) {
+      waiting.splice(waiting.indexOf(box), 1);
+      if (!waiting.length) murklePage.desktop().inert = false;
+    }
+    box.classList.remove('murkle-box-waiting');
     if (box.open) box.close();
     box.remove();
   },
@@ -409,6 +541,27 @@ mergeInto(LibraryManager.library, {
     var metrics = context.measureText(murklePage.text(text, textLength) || ' ');
     var height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
     return isFinite(height) ? Math.round(height) : 0;
+  },
+
+  murkle_face_installed__deps: ['$murklePage'],
+  murkle_face_installed: function(family, familyLength) {
+    // A page cannot list the faces it has: a face is there when text set in
+    // it, before a generic family, is not the width of the generic family
+    // alone, for one generic family or another.
+    var name = murklePage.text(family, familyLength);
+    var known = murklePage.faces || (murklePage.faces = {});
+    if (name in known) return known[name];
+    var canvas = murklePage.canvas || (murklePage.canvas = document.createElement('canvas'));
+    var context = canvas.getContext('2d');
+    var sample = 'mmmmmmmmmmlli0O@W\u3042\u6f22';
+    var quoted = '"' + name.replace(/["\\]/g, '\\$&') + '"';
+    known[name] = ['monospace', 'serif', 'sans-serif'].some(function(generic) {
+      context.font = '72px ' + generic;
+      var alone = context.measureText(sample).width;
+      context.font = '72px ' + quoted + ', ' + generic;
+      return context.measureText(sample).width !== alone;
+    }) ? 1 : 0;
+    return known[name];
   },
 
   murkle_script_name__deps: ['$murklePage'],

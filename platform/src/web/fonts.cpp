@@ -1,6 +1,7 @@
 // Faces, sizes and colours as CSS, measuring text, and the screen's density.
 #include <string_view>
 
+#include "face_designs.hpp"
 #include "web.hpp"
 
 namespace backend {
@@ -34,6 +35,25 @@ constexpr StandIns standIns[] = {
     {"Arial", "Liberation Sans", "", "", "sans-serif"},
     {"Times New Roman", "Liberation Serif", "", "", "serif"},
 };
+
+const StandIns* Known(std::string_view face) {
+    for (const StandIns& known : standIns)
+        if (SameFace(known.face, face)) return &known;
+    return nullptr;
+}
+
+bool Installed(std::string_view face) {
+    return !face.empty() && murkle_face_installed(face.data(), static_cast<int>(face.size())) != 0;
+}
+
+// Whether the browser has the face itself or one of its stand-ins.
+bool HasFaceOrStandIn(const Font& font) {
+    if (Installed(font.name)) return true;
+    if (const StandIns* known = Known(font.name))
+        for (std::string_view standIn : {known->first, known->second, known->third})
+            if (Installed(standIn)) return true;
+    return false;
+}
 
 // `text` quoted for CSS.
 std::string CssString(std::string_view text) {
@@ -120,6 +140,10 @@ std::string ColorCss(const Color& color) {
 }
 
 int MeasureTextHeight(const Font& font, const std::string& text) {
+    // A face the browser does not have, nor any stand-in of the same
+    // metrics: what measures it is its own design, not whatever unrelated
+    // face would be drawn in its place.
+    if (const int designed = DesignedTextHeight(font, text); designed > 0 && !HasFaceOrStandIn(font)) return designed;
     const std::string shorthand = Shorthand(font);
     return murkle_measure_text_height(shorthand.data(), static_cast<int>(shorthand.size()), text.data(),
                                       static_cast<int>(text.size()));

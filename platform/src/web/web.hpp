@@ -43,6 +43,8 @@ int murkle_open_box(const char* text, int textLength, const char* caption, int c
 void murkle_close_box(int box);
 
 int murkle_measure_text_height(const char* style, int styleLength, const char* text, int textLength);
+// Nonzero when the browser has a face of that family to draw with.
+int murkle_face_installed(const char* family, int familyLength);
 // The program's script's file name, malloc'ed, NUL-terminated; the caller frees it.
 char* murkle_script_name();
 }

@@ -62,6 +62,31 @@ TEST(FormText, ValueForms) {
     EXPECT_EQ(p[2].line, 4);
 }
 
+TEST(FormText, ObjectAndEndAreWordsOfAnyCase) {
+    // As the form designer reads them, whatever case a hand-edited text
+    // spells them in; words that only begin with them are properties.
+    const struct {
+        const char* object;
+        const char* end;
+    } spellings[] = {{"object", "end"}, {"OBJECT", "END"}, {"Object", "End"}, {"oBJECt", "eNd"}};
+    for (const auto& outer : spellings) {
+        for (const auto& inner : spellings) {
+            const std::string text = std::string(outer.object) + " A: TA\n  " + inner.object +
+                                     " B: TB\n    Endless = 1\n  " + inner.end + "\n  Objects = 2\n" + outer.end + "\n";
+            SCOPED_TRACE(text);
+            FormObject form;
+            ASSERT_NO_THROW(form = ParseFormText(text));
+            EXPECT_EQ(form.name, "A");
+            ASSERT_EQ(form.children.size(), 1u);
+            EXPECT_EQ(form.children[0].className, "TB");
+            ASSERT_EQ(form.children[0].properties.size(), 1u);
+            EXPECT_EQ(form.children[0].properties[0].name, "Endless");
+            ASSERT_EQ(form.properties.size(), 1u) << "the nested object ended where its end is";
+            EXPECT_EQ(form.properties[0].name, "Objects");
+        }
+    }
+}
+
 TEST(FormText, MalformedTextNamesTheLine) {
     const struct {
         const char* text;

@@ -10,6 +10,9 @@
 //   show           showing the main window for the first time fails
 //   view-lost      the text view's window is destroyed behind the form's
 //                  back just before the second tick
+//   gone-while-drawn
+//                  another program destroys the top-level windows as the
+//                  second tick's frame is drawn (where the desktop lets it)
 //
 // The same modes on every desktop: nothing here knows which one it is.
 #include <atomic>
@@ -54,7 +57,9 @@ TickFault BeforeTick() noexcept {
     ++ticks;
     // The tick's first allocation is the frame's own.
     if (Is("memory-once") && ticks == 2) failNextAllocation = true;
-    return Is("view-lost") && ticks == 2 ? TickFault::LoseViews : TickFault::None;
+    if (ticks != 2) return TickFault::None;
+    if (Is("view-lost")) return TickFault::LoseViews;
+    return Is("gone-while-drawn") ? TickFault::WindowsGoneWhileDrawn : TickFault::None;
 }
 
 }  // namespace backend::faults

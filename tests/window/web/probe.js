@@ -138,10 +138,13 @@ function expected(test, row = test) {
 
 // ---- serving the page
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+};
 
-// Serves `folder` on 127.0.0.1 on a port the system picks; resolves to the server.
-function serve(folder) {
+// Serves `folder` on 127.0.0.1 on a port the system picks, each file with
+// `headers` too (a site's Content-Security-Policy); resolves to the server.
+function serve(folder, headers = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.join(folder, path.normalize(name === '/' ? '/index.html' : name));
@@ -155,7 +158,7 @@ function serve(folder) {
         return;
       }
       response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                                'Cache-Control': 'no-store' });
+                                'Cache-Control': 'no-store', ...headers });
       response.end(data);
     });
   });
@@ -175,8 +178,13 @@ function chromiumPath() {
 const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
                         '--no-first-run'];
 
-async function launch() {
-  return chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS });
+// `options` as playwright-core's launch takes them (env: the browser's
+// environment). Scroll bars are drawn as a visitor's Chromium draws them:
+// headless, Playwright would hide them all, and a bar the page shows by
+// mistake could not be seen.
+async function launch(options = {}) {
+  return chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS,
+                           ignoreDefaultArgs: ['--hide-scrollbars'], ...options });
 }
 
 // Polls `condition` (async) until it gives something true, or `timeout` ms pass.
@@ -186,6 +194,22 @@ async function waitFor(condition, timeout = 5000, step = 50) {
     const result = await condition();
     if (result || Date.now() >= end) return result;
     await new Promise((resolve) => setTimeout(resolve, step));
+  }
+}
+
+// Whether `ticks`, each the change a tick made (Program.nextChange), kept
+// `period` ([least, most] in ms) over them: the time from the first to the
+// last, which does not depend on how late each was seen.
+function expectPeriod(ticks, [least, most]) {
+  const intervals = ticks.length - 1;
+  if (intervals < 1) throw new Error('a period needs two ticks');
+  const longest = ticks[ticks.length - 1].before - ticks[0].after;
+  const shortest = ticks[ticks.length - 1].after - ticks[0].before;
+  if (longest < intervals * least) {
+    throw new Error(`${intervals} ticks in ${Math.round(longest)} ms at most: faster than one each ${least} ms`);
+  }
+  if (shortest >= intervals * most) {
+    throw new Error(`${intervals} ticks in ${Math.round(shortest)} ms at least: slower than one each ${most} ms`);
   }
 }
 
@@ -249,6 +273,31 @@ class Program {
     return text;
   }
 
+  // What the view shows now, and when it was read (see nextChange).
+  async readView() {
+    const start = performance.now();
+    const text = await this.text();
+    return { text, after: start, before: performance.now(), seen: start };
+  }
+
+  // What the view shows next, as polls from here see it: its first text
+  // other than `previous.text`, which came after `after` (the start of the
+  // last read that still gave the text before) and before `before` (the end
+  // of the first read that gave it); `seen` is the start of the latest read
+  // that gave it.
+  async nextChange(previous, timeout = 3000) {
+    let after = previous.seen;
+    const end = performance.now() + timeout;
+    for (;;) {
+      const start = performance.now();
+      const text = await this.text();
+      if (text !== null && text !== previous.text) return { text, after, before: performance.now(), seen: start };
+      after = start;
+      if (start >= end) throw new Error('no tick came');
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+
   status() {
     return this.page.evaluate(() => {
       const status = document.getElementById('murkle-status');
@@ -283,6 +332,7 @@ async function open(file = 'index.html', setup, options = {}) {
   if (setup) await setup(context);
   const page = await context.newPage();
   const program = new Program(browser, server, page);
+  program.opened = performance.now();
   await page.goto(program.url(file));
   return program;
 }
@@ -299,5 +349,6 @@ function faultsPage(fault) {
 }
 
 module.exports = {
-  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, accessibilityTree, open, openShowing, faultsPage,
+  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, expectPeriod, accessibilityTree, open,
+  openShowing, faultsPage,
 };

@@ -19,7 +19,13 @@ async function main() {
   for (;;) {
     await page.screenshot({ path: file + '.part.png' });
     fs.renameSync(file + '.part.png', file);
-    const status = await page.locator('#murkle-status').textContent();
+    // What the page says, without the button it may offer after it.
+    const status = await page.locator('#murkle-status').evaluate((element) => {
+      if (element.hidden) return '';
+      const texts = Array.from(element.childNodes,
+                               (node) => (node.nodeType === Node.TEXT_NODE ? node.textContent : ''));
+      return texts.join('').trim();
+    });
     if (status) {
       console.log(`run: the page says: ${status}`);
       break;

@@ -22,6 +22,21 @@ def title_width(title):
     return layout.get_pixel_size()[0]
 
 
+def red_pixels(box, icon):
+    """How many of the icon's pixels in the box are red, and how many it has.
+
+    The theme's error icon is a red disc: a quarter of its pixels and more
+    are red, where the warning's triangle is yellow and the information's
+    disc blue."""
+    left, top = client_geometry(box)[:2]
+    extents = icon.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    shot = pixels(box)
+    area = [row[extents.x - left:extents.x - left + extents.width]
+            for row in shot[extents.y - top:extents.y - top + extents.height]]
+    red = sum(1 for row in area for (r, g, b) in row if r > 150 and g < 80 and b < 80)
+    return red, sum(len(row) for row in area)
+
+
 class ErrorBox(ProgramTest):
     def open_box(self, fault):
         program = self.start(FAULTS_EXE, fault)
@@ -38,11 +53,15 @@ class ErrorBox(ProgramTest):
             with self.subTest(message=messages[fault]):
                 program, box, alert = self.open_box(fault)
                 self.assertEqual(window_name(box), "murkle_faults")
-                self.assertEqual(len(find_all(alert, pyatspi.ROLE_ICON)), 1, "an icon beside the text")
-                # The theme's error icon is red.
-                shot = pixels(box)
-                red = sum(1 for row in shot for (r, g, b) in row if r > 150 and g < 80 and b < 80)
-                self.assertGreater(red, 200, "the error icon is shown")
+                icons = find_all(alert, pyatspi.ROLE_ICON)
+                self.assertEqual(len(icons), 1, "an icon beside the text")
+                # Read until it is drawn, for a moment at most.
+                counts = []
+                wait_for(lambda: counts.append(red_pixels(box, icons[0])) or counts[-1][0] * 4 >= counts[-1][1] > 0,
+                         3.0)
+                red, shown = counts[-1]
+                self.assertGreater(shown, 0, "the icon is on the screen")
+                self.assertGreaterEqual(red * 4, shown, "the error icon: %d of its %d pixels are red" % (red, shown))
                 width, height = client_geometry(box)[2:]
                 # Room for the title, and beside it the frame's icon and three buttons.
                 self.assertGreaterEqual(width, title_width("murkle_faults") + 4 * 20, "the whole title")

@@ -6,6 +6,7 @@ import os
 import shutil
 import signal
 import tempfile
+import time
 import unittest
 
 from probe import (FAULTS_EXE, FRAMES, ProgramTest, active_window, box_buttons, box_message, dismiss,
@@ -69,8 +70,21 @@ class Failure(ProgramTest):
     def test_ARecurringFailureStacksBoxesThatCloseNewestFirst(self):
         expected = self.expected()
         stacked = expected.number("boxes")
+        least = expected.size("period")[0] / 1000
+        launched = time.monotonic()
         program = self.start_showing(FAULTS_EXE, expected.text("fault"))
-        self.assertTrue(wait_for(lambda: len(program.boxes()) >= stacked, 10))
+        # A box a tick, from the second on: the n-th box cannot be open
+        # before n + 1 ticks have passed since the program was started.
+        early = []
+
+        def stacked_up():
+            boxes = len(program.boxes())
+            since = time.monotonic() - launched
+            if boxes and (boxes + 1) * least > since and not early:
+                early.append("%d boxes open %d ms after the start: more than one a tick" % (boxes, since * 1000))
+            return boxes >= stacked
+        self.assertTrue(wait_for(stacked_up, 10))
+        self.assertEqual(early, [])
         for box in program.boxes():
             self.assertEqual(transient_for(box), self.window, "over the main window, not over each other")
         for alert in program.alerts()[:stacked]:

@@ -5,13 +5,14 @@ expected as behaviours.tsv says."""
 import os
 import re
 import signal
+import subprocess
 import unittest
 
 import pyatspi
 
-from probe import (FRAMES, ProgramTest, active_window, client_geometry, frame_extents, frame_number,
-                   outer_geometry, pixels, press, run, screen_size, send_delete_window, text_of, type_text,
-                   wait_for, window_name, xprop)
+from probe import (FRAMES, ProgramTest, active_window, client_geometry, frame_extents, frame_number, next_change,
+                   outer_geometry, pixels, read_view, run, screen_size, send_delete_window, text_of, wait_for,
+                   window_name, xprop)
 
 
 class MainWindow(ProgramTest):
@@ -74,43 +75,51 @@ class MainWindow(ProgramTest):
         # Empty until the first tick, unless that has come already; finding
         # the view through the accessibility bus can take a tick on a loaded
         # machine, so a view found full may already show the second frame.
-        text = text_of(self.view)
+        shown = read_view(self.view)
         first = 1
-        if not text:
-            text = self.next_text(text)
-        elif frame_number(text) == 2:
+        if not shown.text:
+            shown = next_change(self.view, shown)
+            self.assertIsNotNone(shown, "no first tick came")
+        elif frame_number(shown.text) == 2:
             first = 2
-        for frame in range(first, first + frames):
-            self.assertEqual(frame_number(text), frame)
-            if frame < first + frames - 1:
-                text = self.next_text(text)
+        self.assertEqual(frame_number(shown.text), first)
+        # Each tick after the first, as it changes the view.
+        ticks = []
+        for frame in range(first + 1, first + frames):
+            shown = next_change(self.view, shown)
+            self.assertIsNotNone(shown, "no tick came after frame %d" % (frame - 1))
+            self.assertEqual(frame_number(shown.text), frame)
+            ticks.append(shown)
+        self.expect_period(ticks, expected.size("period"))
         length = expected.number("lines") * (expected.number("columns") + 1)
-        self.assertEqual(len(text), length, "line feeds as they are: no CR")
+        self.assertEqual(len(shown.text), length, "line feeds as they are: no CR")
         self.assertEqual(self.view.queryText().characterCount, length)
 
     def test_TypingEditsTheViewUntilTheNextTickSweepsItAway(self):
         typing = self.expected().text("typed")
-        text = ""
-        for _ in range(5):
-            # Right after a tick, so that the typing lands well before the next
-            # (after a try a tick cut short, the one that sweeps its typing).
-            previous = text
-            text = wait_for(lambda: (lambda t: t if t != previous and frame_number(t) else None)(text_of(self.view)),
-                            3.0) or ""
-            frame = frame_number(text)
-            self.assertGreater(frame, 0, "no frame of the sequence came")
-            type_text(typing)
-            press("Tab", "Return")
-            typed = typing + "\n" + text  # Enter starts a line; Tab is not typed
-            # The next frame, alone or under what was typed after it came.
-            swept = lambda t: t.endswith(FRAMES[frame])
-            seen = wait_for(lambda: (lambda t: t if t == typed or swept(t) else None)(text_of(self.view)))
-            if seen is not None and swept(seen):
-                continue  # a tick came before the typing was done; try again
-            self.assertEqual(seen, typed)
-            self.assertEqual(self.next_text(typed), FRAMES[frame], "the next tick replaces everything")
-            return
-        self.fail("the typing never showed as expected between two ticks")
+        # Right after a tick, so that the typing most likely lands before the next.
+        shown = next_change(self.view, read_view(self.view))
+        self.assertIsNotNone(shown, "no tick came")
+        frame = frame_number(shown.text)
+        self.assertGreater(frame, 0, "no frame of the sequence came")
+        # Enter starts a line; Tab is not typed. Each key is taken as it
+        # comes, and a tick may come between two: it sweeps what was typed
+        # before it, and the keys after it are typed over the next frame, from
+        # its start. Watched while the keys go in, so that the typing is seen
+        # even where a tick sweeps it soon after.
+        typed = typing + "\n"
+        over_this = typed + shown.text
+        over_next = {typed[cut:] + FRAMES[frame] for cut in range(len(typing) + 1)}
+        keys = subprocess.Popen(["sh", "-c", 'xdotool type --clearmodifiers "$1" && '
+                                 "xdotool key --clearmodifiers Tab Return", "keys", typing])
+        try:
+            seen = wait_for(lambda: (lambda t: t if t == over_this or t in over_next else None)(text_of(self.view)),
+                            step=0.01)
+        finally:
+            keys.wait()
+        self.assertIsNotNone(seen, "the typing never showed over frame %d or the next" % frame)
+        following = FRAMES[frame] if seen == over_this else FRAMES[frame + 1]
+        self.assertEqual(self.next_text(seen), following, "the next tick replaces everything")
 
     def test_TheViewHasTheFocus(self):
         self.expected()

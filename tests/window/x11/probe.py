@@ -41,6 +41,42 @@ def wait_for(condition, timeout=5.0, step=0.05):
         time.sleep(step)
 
 
+class Change:
+    """What the view showed from some moment on, as polls from here saw it:
+    it came after `after` (the start of the last read that still gave the
+    text before) and before `before` (the end of the first read that gave
+    `text`); `seen` is the start of the latest read that gave it. Times are
+    time.monotonic()'s."""
+
+    def __init__(self, text, after, before, seen):
+        self.text, self.after, self.before, self.seen = text, after, before, seen
+
+
+def read_view(view):
+    """What the view shows now."""
+    start = time.monotonic()
+    text = text_of(view)
+    return Change(text, start, time.monotonic(), start)
+
+
+def next_change(view, previous, timeout=3.0, step=0.02):
+    """What the view shows next: its first text other than `previous`'s, or None."""
+    after, end = previous.seen, time.monotonic() + timeout
+    while True:
+        start = time.monotonic()
+        try:
+            text = text_of(view)
+        except GLib.GError:  # a view being made again: not read
+            text = None
+        if text is not None and text != previous.text:
+            return Change(text, after, time.monotonic(), start)
+        if text is not None:
+            after = start
+        if start >= end:
+            return None
+        time.sleep(step)
+
+
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
@@ -433,6 +469,20 @@ class ProgramTest(unittest.TestCase):
         self.view = program.view()
         self.assertIsNotNone(self.view, "no text view")
         return program
+
+    def expect_period(self, ticks, period):
+        """That `ticks`, each the change a tick made, kept `period` (at least
+        its first, in milliseconds, below its second) over them: the time from
+        the first to the last, which does not depend on how late each was seen."""
+        least, most = period
+        intervals = len(ticks) - 1
+        self.assertGreater(intervals, 0, "a period needs two ticks")
+        longest = (ticks[-1].before - ticks[0].after) * 1000
+        shortest = (ticks[-1].after - ticks[0].before) * 1000
+        self.assertGreaterEqual(longest, intervals * least, "%d ticks in %d ms at most: faster than one each %d ms"
+                                % (intervals, longest, least))
+        self.assertLess(shortest, intervals * most, "%d ticks in %d ms at least: slower than one each %d ms"
+                        % (intervals, shortest, most))
 
     def next_text(self, previous, timeout=3.0):
         """Waits for the view to show something other than `previous`."""

@@ -46,21 +46,18 @@ class Wayland(ProgramTest):
 
     def test_TypingEditsTheViewUntilTheNextTickSweepsItAway(self):
         self.start_on_wayland()
-        text = ""
-        for _ in range(3):
-            text = self.next_text(text)
-            frame = frame_number(text)
-            self.assertGreater(frame, 0, "not a frame of the sequence")
-            # As an on-screen keyboard or another assistive program types.
-            self.view.queryEditableText().insertText(0, "ab\n", 3)
-            typed = "ab\n" + text
-            seen = wait_for(lambda: (lambda t: t if t in (typed, FRAMES[frame]) else None)(text_of(self.view)))
-            if seen == FRAMES[frame]:
-                continue  # a tick came first; try again
-            self.assertEqual(seen, typed)
-            self.assertEqual(self.next_text(typed), FRAMES[frame], "the next tick replaces everything")
-            return
-        self.fail("the typing never showed as expected between two ticks")
+        text = self.next_text("")
+        frame = frame_number(text)
+        self.assertGreater(frame, 0, "not a frame of the sequence")
+        # As an on-screen keyboard or another assistive program types: all
+        # at once, so a tick comes before it or after it, and the text goes
+        # in at the start of this frame or of the next.
+        self.view.queryEditableText().insertText(0, "ab\n", 3)
+        over_this, over_next = "ab\n" + text, "ab\n" + FRAMES[frame]
+        seen = wait_for(lambda: (lambda t: t if t in (over_this, over_next) else None)(text_of(self.view)))
+        self.assertIsNotNone(seen, "the typing never showed over frame %d or the next" % frame)
+        following = FRAMES[frame] if seen == over_this else FRAMES[frame + 1]
+        self.assertEqual(self.next_text(seen), following, "the next tick replaces everything")
 
     def test_ABoxIsModalHoldsOffTheCloseAndTheNoiseGoesOnUnderIt(self):
         _, following, message = next(case for case in failure_cases("tick") if case[0] == "text-once")
