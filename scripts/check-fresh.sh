@@ -297,7 +297,10 @@ unshare --mount --propagation private --pid --fork --kill-child bash "${BASH_SOU
 megabytes() { { du -sm "$@" 2>/dev/null || true; } | awk '{ sum += $1 } END { print sum + 0 }'; }
 installed=$(($(megabytes "$root") - $(megabytes "$root/root/murkle" "$root/home/$user/murkle") - $(megabytes "$base/root")))
 built=$(megabytes "$root/root/murkle/build")
-downloaded=$(grep -h -m 1 '^Need to get' "$logs"/*setup*.log | sed 's/^Need to get \([^ ]* [^ ]*\).*/\1/' || true)
+# apt's "Need to get 1134 MB", or "0 B/1134 MB" where the earlier checks'
+# downloads served the rest.
+downloaded=$(grep -h -m 1 '^Need to get' "$logs"/*setup*.log |
+    sed -E 's|^Need to get ([^ ]+ [^ /]+)/([^ ]+ [^ ]+) .*|\2 (\1 of it fetched now)|; s|^Need to get ([^ ]+ [^ ]+) .*|\1|' || true)
 
 # The table, and a status that says whether every step did what it should.
 {
@@ -306,6 +309,6 @@ downloaded=$(grep -h -m 1 '^Need to get' "$logs"/*setup*.log | sed 's/^Need to g
     while IFS=$'\t' read -r name seconds result summary; do
         printf '%-30s %5d s  %-34s %s\n' "$name" "$seconds" "$result" "$summary"
     done <"$logs/table.tsv"
-    echo "check-fresh: packages ${downloaded:-(none)} downloaded, $installed MB installed; root's build/ $built MB"
+    echo "check-fresh: packages: ${downloaded:-none} to download, $installed MB installed; root's build/: $built MB"
 } | tee "$logs/table.txt"
 ! grep -qvP '^[^\t]*\t[^\t]*\t(ok|screenshot[^\t]*)\t' "$logs/table.tsv"
