@@ -98,27 +98,34 @@ if [ -n "$inside" ]; then
     # murkle started by run.sh without a display, until the screenshot run.sh
     # keeps shows its noise; then Ctrl+C, as a user would stop it.
     show() { # name option...
-        local name=$1 log pid shot=/root/murkle/build/murkle-screen.png started result="" aqua
+        local name=$1 log pid shot=/root/murkle/build/murkle-screen.png started result="" changed
         shift
         number=$((number + 1))
         log=$logs/$number-${name//[^A-Za-z0-9.-]/_}.log
         echo "check-fresh: $name, log in $log"
-        rm -f "$root$shot"
+        rm -f "$root$shot" "$root/tmp/shot.png" "$root/tmp/last-mask.png"
         started=$SECONDS
         setsid bash -c "$(declare -f in_root); root='$root'; in_root root /root/murkle scripts/run.sh \"\$@\"" \
             show "$@" </dev/null >"$log" 2>&1 &
         pid=$!
         while [ -z "$result" ]; do
-            if [ -s "$root$shot" ]; then
-                # Counted in a copy taken now, the noise's aqua within a
-                # fifth; the first pictures may come before the window.
+            if [ -s "$root$shot" ] && ! cmp -s "$root$shot" "$root/tmp/shot.png"; then
+                # The noise is what changes: the aqua (within a fifth) of
+                # each new screenshot against the last one's. A window or
+                # page without it (before the first tick, an aqua focus
+                # ring alone) shows the same aqua each time.
                 cp "$root$shot" "$root/tmp/shot.png"
-                aqua=$(chroot "$root" convert /tmp/shot.png -fuzz 20% -fill black +opaque '#00ffff' \
-                    -fill white -opaque '#00ffff' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)
-                if [ "${aqua:-0}" -gt 1000 ]; then
-                    cp "$root/tmp/shot.png" "$logs/$number-screenshot.png"
-                    result="screenshot, $aqua px of aqua"
+                chroot "$root" convert /tmp/shot.png -fuzz 20% -fill black +opaque '#00ffff' \
+                    -fill white -opaque '#00ffff' /tmp/mask.png 2>/dev/null || true
+                if [ -f "$root/tmp/last-mask.png" ]; then
+                    changed=$(chroot "$root" compare -metric AE /tmp/mask.png /tmp/last-mask.png null: 2>&1 || true)
+                    changed=${changed%%[!0-9]*}
+                    if [ "${changed:-0}" -gt 500 ]; then
+                        cp "$root/tmp/shot.png" "$logs/$number-screenshot.png"
+                        result="noise: $changed px of aqua changed"
+                    fi
                 fi
+                mv -f "$root/tmp/mask.png" "$root/tmp/last-mask.png" 2>/dev/null || true
             fi
             if [ -z "$result" ] && ! kill -0 "$pid" 2>/dev/null; then
                 status=0
@@ -144,8 +151,8 @@ if [ -n "$inside" ]; then
             wait "$pid" 2>/dev/null || true
         fi
         case $result in
-        screenshot*\;*) record "$name" "$elapsed" "failed: $result" "" ;;
-        screenshot*) record "$name" "$elapsed" "$result" "" ;;
+        noise*\;*) record "$name" "$elapsed" "failed: $result" "" ;;
+        noise*) record "$name" "$elapsed" "$result" "" ;;
         *) record "$name" "$elapsed" "failed: $result" "" ;;
         esac
     }
@@ -311,4 +318,4 @@ downloaded=$(grep -h -m 1 '^Need to get' "$logs"/*setup*.log |
     done <"$logs/table.tsv"
     echo "check-fresh: packages: ${downloaded:-none} to download, $installed MB installed; root's build/: $built MB"
 } | tee "$logs/table.txt"
-! grep -qvP '^[^\t]*\t[^\t]*\t(ok|screenshot[^\t]*)\t' "$logs/table.tsv"
+! grep -qvP '^[^\t]*\t[^\t]*\t(ok|noise[^\t]*)\t' "$logs/table.tsv"
