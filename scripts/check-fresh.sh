@@ -98,7 +98,7 @@ if [ -n "$inside" ]; then
     # murkle started by run.sh without a display, until the screenshot run.sh
     # keeps shows its noise; then Ctrl+C, as a user would stop it.
     show() { # name option...
-        local name=$1 log pid shot=/root/murkle/build/murkle-screen.png started result="" changed
+        local name=$1 log pid shot=/root/murkle/build/murkle-screen.png started result="" changed last
         shift
         number=$((number + 1))
         log=$logs/$number-${name//[^A-Za-z0-9.-]/_}.log
@@ -117,7 +117,12 @@ if [ -n "$inside" ]; then
                 cp "$root$shot" "$root/tmp/shot.png"
                 chroot "$root" convert /tmp/shot.png -fuzz 20% -fill black +opaque '#00ffff' \
                     -fill white -opaque '#00ffff' /tmp/mask.png 2>/dev/null || true
+                # Against a last screenshot that showed the window already.
+                last=0
                 if [ -f "$root/tmp/last-mask.png" ]; then
+                    last=$(chroot "$root" convert /tmp/last-mask.png -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || true)
+                fi
+                if [ "${last:-0}" -gt 1000 ]; then
                     changed=$(chroot "$root" compare -metric AE /tmp/mask.png /tmp/last-mask.png null: 2>&1 || true)
                     changed=${changed%%[!0-9]*}
                     if [ "${changed:-0}" -gt 500 ]; then
