@@ -6,7 +6,8 @@
 #   win32  the Win32 backend, cross-compiled with mingw-w64; tests run under Wine
 #   gtk    the GTK 3 backend, the host's compiler; tests probe it from outside
 #   web    the browser backend, Debian's emscripten
-#   fake   no desktop: the unit tests' stand-in (tests/unit/desktop/)
+#   terminal  the terminal backend on ncurses, the host's compiler; tests probe it in tmux
+#   fake   no desktop: the unit tests' stand-in (platform/src/fake/)
 #
 # What follows from it:
 #   MURKLE_TEST_PREFIX       how this tree's tests are told apart in the one
@@ -16,7 +17,7 @@
 #                            shows the host's file system as drive Z:)
 #   MURKLE_SANITIZED         the tree is built with the sanitisers (the native
 #                            and linux-asan presets' flags say so)
-set(MURKLE_BACKENDS win32 gtk web fake)
+set(MURKLE_BACKENDS win32 gtk web fake terminal)
 
 if(WIN32)
   set(default win32)
@@ -41,7 +42,7 @@ if(MURKLE_BACKEND STREQUAL "win32" AND NOT WIN32)
                       "(cmake/mingw-w64-x86_64.cmake or cmake/mingw-w64-i686.cmake; the windows presets)")
 elseif(MURKLE_BACKEND STREQUAL "web" AND NOT EMSCRIPTEN)
   message(FATAL_ERROR "MURKLE_BACKEND=web needs emscripten's toolchain (configure with emcmake)")
-elseif(MURKLE_BACKEND MATCHES "^(gtk|fake)$" AND (WIN32 OR EMSCRIPTEN))
+elseif(MURKLE_BACKEND MATCHES "^(gtk|fake|terminal)$" AND (WIN32 OR EMSCRIPTEN))
   message(FATAL_ERROR "MURKLE_BACKEND=${MURKLE_BACKEND} builds with the host's compiler, "
                       "not for ${CMAKE_SYSTEM_NAME}")
 endif()
@@ -71,6 +72,10 @@ elseif(MURKLE_BACKEND STREQUAL "gtk" AND MURKLE_SANITIZED)
   set(MURKLE_TEST_PREFIX "linux-asan/")
 elseif(MURKLE_BACKEND STREQUAL "gtk")
   set(MURKLE_TEST_PREFIX "linux/")
+elseif(MURKLE_BACKEND STREQUAL "terminal" AND MURKLE_SANITIZED)
+  set(MURKLE_TEST_PREFIX "terminal-asan/")
+elseif(MURKLE_BACKEND STREQUAL "terminal")
+  set(MURKLE_TEST_PREFIX "terminal/")
 elseif(MURKLE_BACKEND STREQUAL "web")
   if(NOT EXISTS ${PROJECT_SOURCE_DIR}/platform/src/web)
     message(FATAL_ERROR "MURKLE_BACKEND=web: the browser backend, platform/src/web/, is not in this tree yet")

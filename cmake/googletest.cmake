@@ -4,6 +4,8 @@
 # and GTest::gmock. Which one is a question of the toolchain, not of the
 # desktop: Debian's libraries are built for the host.
 include(GoogleTest)
+# Its tests listed so that a program that cannot list them fails alone.
+include(${CMAKE_CURRENT_LIST_DIR}/test-listing.cmake)
 
 if(CMAKE_CROSSCOMPILING)
   set(MURKLE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH

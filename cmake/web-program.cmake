@@ -17,7 +17,7 @@ add_custom_command(
   VERBATIM)
 add_library(murkle_resources OBJECT ${MURKLE_RESOURCES_CPP})
 target_include_directories(murkle_resources PRIVATE ${MURKLE_WEB_BACKEND} ${PROJECT_SOURCE_DIR}/platform/src
-  ${PROJECT_SOURCE_DIR}/platform/include)
+  ${PROJECT_SOURCE_DIR}/platform/src/shared ${PROJECT_SOURCE_DIR}/platform/include)
 
 # How the program waits for the page (docs/design.md, "Waiting in a browser"):
 # Asyncify suspends it in murkle_take_message and resumes it with the page's

@@ -22,6 +22,16 @@
 # the test presets' one lane) it runs in the session it was started in.
 set -uo pipefail
 
+# A locale whose character set is UTF-8: Wine spells file names on the Unix
+# side in the character set of the Unix locale, and without a locale (LANG
+# unset, as on a minimal system) that is ASCII, where a name such as a
+# renamed copy's in the failure tests cannot be created. A UTF-8 locale of
+# the caller's (ja_JP.UTF-8, say) is kept, and with it the code page Wine
+# derives from it.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi
+
 lane=${CTEST_RESOURCE_GROUP_0_WINE_LANES:-}
 lane=${lane#id:}
 lane=${lane%%,*}
@@ -56,7 +66,35 @@ listing=""
 for argument in "$@"; do
     [ "$argument" = --gtest_list_tests ] && listing=1
 done
-[ -n "$listing" ] || exec "$loader" "$@"
+# A Wine server that ends (its session's end, wineserver -k) ends every
+# process of its prefix before it can print more: with SIGQUIT, or, where
+# the process finds its server gone first, quietly with status 0. So a test
+# program that ends without GoogleTest's closing summary has not passed,
+# whatever its status.
+explain_status() { # status
+    if [ "$1" = 131 ]; then
+        echo "wine-emulator: $program was ended by its Wine server (SIGQUIT): the server of $WINEPREFIX" \
+            "ended under it, as when another session in that prefix ends" >&2
+    fi
+}
+program=$1
+
+# A test runs under scripts/reap.py: whatever Wine process it leaves running
+# (a program it started and did not end) fails it and is ended.
+if [ -z "$listing" ]; then
+    output=$(mktemp "${TMPDIR:-/tmp}/murkle-test-output.XXXXXX") || exit 1
+    trap 'rm -f "$output"' EXIT
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../scripts/reap.py" --name wine-test --strict -- \
+        "$loader" "$@" | tee "$output"
+    status=${PIPESTATUS[0]}
+    explain_status "$status"
+    if [ "$status" = 0 ] && ! grep -q '^\[  PASSED  \]' "$output"; then
+        echo "wine-emulator: $program ended with status 0 but before GoogleTest's summary: its Wine" \
+            "server ($WINEPREFIX) ended under it, as when another session in that prefix ends" >&2
+        status=1
+    fi
+    exit "$status"
+fi
 
 output=$(mktemp "${TMPDIR:-/tmp}/murkle-listing.XXXXXX") || exit 1
 trap 'rm -f "$output"' EXIT
@@ -67,6 +105,7 @@ for ((attempt = 1; ; attempt++)); do
     if [ "$status" -ne 1 ] || [ "$attempt" -ge "$attempts" ] ||
             ! grep -q '^Application could not be started' "$output"; then
         cat "$output"
+        explain_status "$status"
         exit "$status"
     fi
     echo "wine-emulator: Wine could not start $1 (try $attempt of $attempts); trying again" >&2

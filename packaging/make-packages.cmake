@@ -3,6 +3,10 @@
 #
 #     cmake -DPROGRAMS_DIR=<inner tree> -DPACKAGES_DIR=<out> -DSOURCE_DIR=<repo> -P make-packages.cmake
 #
+# With -DKILL_POINTS=ON it makes only the installer, and the tests' build of
+# it: one that ends itself at a named point of its work, as if killed there
+# (packaging/NSIS.template.in, KillPoint). The release never has that.
+#
 # File times inside them come from SOURCE_DATE_EPOCH, or else from the time
 # of the commit the sources are at (or 1980 without a commit), so that two
 # builds of one commit give the same bytes; the zip's DOS times are written in
@@ -37,9 +41,13 @@ if(FAKEROOT)
 else()
   message(STATUS "make-packages.cmake: no fakeroot; the zip records the builder's user and group ids")
 endif()
+set(variant "")
+if(KILL_POINTS)
+  set(variant -G NSIS -D CPACK_MURKLE_KILL_POINTS=1)
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch} TZ=UTC
-    ${as_root} ${CMAKE_CPACK_COMMAND} --config ${PROGRAMS_DIR}/CPackConfig.cmake -B ${PACKAGES_DIR}
+    ${as_root} ${CMAKE_CPACK_COMMAND} --config ${PROGRAMS_DIR}/CPackConfig.cmake -B ${PACKAGES_DIR} ${variant}
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpack failed:\n${output}")

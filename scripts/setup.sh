@@ -53,6 +53,10 @@ packages=(
     # driver and the Node it runs on (below); a face for Chromium to set the
     # page's text in
     emscripten chromium nodejs fonts-dejavu-core
+    # murkle in a terminal: the wide-character ncurses to build on; its tests
+    # run it in tmux, under terminal types of every colour depth (true
+    # colour, 16 colours: ncurses-term has them)
+    libncurses-dev tmux ncurses-term
     "$@"
 )
 # npm comes with some builds of Node and as a package of its own with Debian's.

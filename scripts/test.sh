@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds the six presets
+# The one test command: installs what is missing, builds the eight presets
 # (native, 64-bit and 32-bit Windows, Linux on GTK and sanitised, the
-# browser) and runs every test, native, under Wine, on Linux's own desktop
+# browser, the terminal and sanitised) and runs every test, native, under Wine, on Linux's own desktop
 # and in Chromium, as one ctest run. Its summary is the last thing printed;
 # the exit status is non-zero if anything failed.
 #
@@ -16,7 +16,18 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$PWD
 jobs=$(nproc)
 
-bash scripts/setup.sh
+# Set up first (sudo may ask for a password meanwhile). The rest runs again
+# under scripts/reap.py, so that nothing a test or a session starts outlives
+# the run, and in a temporary folder of the run's own (TMPDIR), removed at
+# the end whatever was left in it.
+if [ "${MURKLE_REAPER_PID:-}" != "$PPID" ]; then
+    bash scripts/setup.sh
+    run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/murkle-test.XXXXXX")
+    status=0
+    TMPDIR=$run_tmp /usr/bin/python3 scripts/reap.py --name test -- bash scripts/test.sh "$@" || status=$?
+    rm -rf "$run_tmp"
+    exit "$status"
+fi
 
 # Each lane takes about 110 MB (proportional set size: Xvfb, the server,
 # the desktop and a test's programs). More than 8 lanes made no run faster,
@@ -48,8 +59,11 @@ unset DISPLAY
 # while the trees build. Each is held by a process of its own, which says
 # when its session is ready (its display, on a pipe this script reads) and
 # ends it when told to or when this script is gone. The one in
-# build/wineprefix serves the tests that need Wine but no desktop to
-# themselves (unit tests, the listing of tests).
+# build/wineprefix-tests serves the tests that need Wine but no desktop to
+# themselves (unit tests, the listing of tests). None is in build/wineprefix,
+# scripts/run.sh's: a session's end ends every Wine process of its prefix,
+# so a run.sh closed meanwhile would end the tests' programs at once, with no
+# output, as a test run's end would end run.sh's murkle.
 mkdir -p build/logs
 sessions=$(mktemp -d "${TMPDIR:-/tmp}/murkle-sessions.XXXXXX")
 holders=()
@@ -85,7 +99,9 @@ start_session() { # prefix
     local pipe fd
     pipe="$sessions/${#ready[@]}"
     mkfifo "$pipe"
-    hold_session "$pipe" "$1" </dev/null &
+    # What the session says goes to the terminal and to its log, which is
+    # the reason given if it cannot be had.
+    hold_session "$pipe" "$1" </dev/null 2> >(tee "$sessions/${#ready[@]}.log" >&2) &
     holders+=($!)
     exec {fd}<"$pipe"
     ready+=("$fd")
@@ -98,10 +114,10 @@ await_session() { # n
     display=""
     read -r display <&"$fd" || true
     exec {fd}<&-
-    [ -n "$display" ] || { echo "test: a Wine session for the tests could not be had" >&2; exit 1; }
+    [ -n "$display" ]
 }
 
-start_session "$repo/build/wineprefix"
+start_session "$repo/build/wineprefix-tests"
 for ((lane = 0; lane < lanes; lane++)); do
     start_session "$repo/build/wineprefix-lane$lane"
 done
@@ -110,54 +126,95 @@ done
 # single-threaded while it configures and links, and they share nothing but
 # the sources (on 15 cores 40-47 s against 50-62 s one after another). On
 # two cores side by side was no faster, so there they take turns.
-presets=(native windows windows-x86 linux linux-asan web)
+presets=(native windows windows-x86 linux linux-asan web terminal terminal-asan)
 build_preset() { # preset
     {
         cmake --preset "$1" >"build/configure-$1.log" 2>&1 ||
             { cat "build/configure-$1.log"; return 1; }
         cmake --build --preset "$1" --parallel "$jobs"
     } >"build/logs/build-$1.log" 2>&1 || {
-        echo "test: the $1 preset did not build:" >&2
-        cat "build/logs/build-$1.log" >&2
+        # The end of the log, where the error is; all of it is named.
+        {
+            echo "The $1 preset did not build; the end of build/logs/build-$1.log:"
+            tail -n 60 "build/logs/build-$1.log"
+        } >"build/logs/build-$1.failed"
         return 1
     }
 }
+# A tree that cannot be tested (it did not build, or the Wine session its
+# tests need could not be had) is one failed test in the summary, named
+# <tree>/<what>, whose output says why; the other trees' tests still run.
+declare -A stand_in=()
+declare -A tree_prefix=([native]=native/ [windows]=windows-x64/ [windows-x86]=windows-x86/
+    [linux]=linux/ [linux-asan]=linux-asan/ [web]=web/)
+fail_tree() { # preset test-name reason-file
+    local folder="$repo/build/all/$1"
+    mkdir -p "$folder"
+    cp "$3" "$folder/reason.txt"
+    # shellcheck disable=SC2016 # $1 is the stand-in's, when ctest runs it
+    printf 'add_test([==[%s%s]==] sh -c [==[cat "$1" >&2; exit 1]==] sh [==[%s]==])\n' \
+        "${tree_prefix[$1]}" "$2" "$folder/reason.txt" >"$folder/CTestTestfile.cmake"
+    stand_in[$1]=$folder
+}
+
 builders=()
 for preset in "${presets[@]}"; do
     echo "test: building the $preset preset"
+    rm -f "build/logs/build-$preset.failed"
     if ((jobs >= 4)); then
         build_preset "$preset" &
         builders+=($!)
     else
-        build_preset "$preset"
+        build_preset "$preset" || true
     fi
 done
-built=1
-for builder in "${builders[@]}"; do
-    wait "$builder" || built=""
+for index in "${!builders[@]}"; do
+    wait "${builders[index]}" || echo "test: the ${presets[index]} preset did not build" >&2
 done
-[ -n "$built" ] || exit 1
+for preset in "${presets[@]}"; do
+    if [ -s "build/logs/build-$preset.failed" ]; then
+        fail_tree "$preset" Builds "build/logs/build-$preset.failed"
+    fi
+done
 echo "test: built, ${SECONDS} s after the start"
 
-export WINEPREFIX="$repo/build/wineprefix" WINEDEBUG=-all WINEARCH=win64
+export WINEPREFIX="$repo/build/wineprefix-tests" WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
-await_session 0
-export DISPLAY=$display
+sessions_failed=""
+if await_session 0; then
+    export DISPLAY=$display
+else
+    sessions_failed=1
+fi
 # cmake/wine-emulator.sh runs a test that holds lane N in the session named
 # by MURKLE_WINE_LANE_N: its display, then its prefix.
 resources='{"version": {"major": 1, "minor": 0}, "local": [{"wine_lanes": ['
 for ((lane = 0; lane < lanes; lane++)); do
-    await_session $((lane + 1))
-    export "MURKLE_WINE_LANE_$lane=$display $repo/build/wineprefix-lane$lane"
+    if await_session $((lane + 1)); then
+        export "MURKLE_WINE_LANE_$lane=$display $repo/build/wineprefix-lane$lane"
+    else
+        sessions_failed=1
+    fi
     resources+="$([ "$lane" = 0 ] || echo ', '){\"id\": \"$lane\", \"slots\": 1}"
 done
+if [ -n "$sessions_failed" ]; then
+    {
+        echo "A Wine session for the tests could not be had; what the sessions said:"
+        cat "$sessions"/*.log
+    } >"$sessions/reason"
+    for preset in windows windows-x86; do
+        [ -n "${stand_in[$preset]:-}" ] || fail_tree "$preset" WineSessionStarts "$sessions/reason"
+    done
+fi
 resources+=']}]}'
 
 # One ctest run over every build tree gives a single summary; the test names
 # say which tree each ran in (native/, windows-x64/, windows-x86/, linux/,
-# linux-asan/, web/). Each preset builds in build/<its name>.
+# linux-asan/, web/, terminal/, terminal-asan/). Each preset builds in build/<its name>.
 mkdir -p build/all
-printf 'subdirs(%s)\n' "$(printf '"%s" ' "${presets[@]/#/$repo/build/}")" >build/all/CTestTestfile.cmake
+trees=()
+for preset in "${presets[@]}"; do trees+=("${stand_in[$preset]:-$repo/build/$preset}"); done
+printf 'subdirs(%s)\n' "$(printf '"%s" ' "${trees[@]}")" >build/all/CTestTestfile.cmake
 echo "$resources" >build/all/wine-lanes.json
 
 echo "test: $lanes Wine lanes"

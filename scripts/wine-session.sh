@@ -63,10 +63,17 @@ murkle_log_file() { # prefix tool
 }
 
 # Status 2 means a server for this prefix is already running (another session
-# of ours); it is theirs to stop.
+# of ours); it is theirs to stop. When that session ends, its server ends
+# every Wine process of the prefix, this session's too: they die at once,
+# with no output. So each user of Wine here has a prefix of its own (the
+# test command's sessions theirs, scripts/run.sh build/wineprefix), and a
+# session that shares one says so.
 murkle_start_wineserver() {
     if wineserver -p </dev/null >/dev/null 2>&1; then
         MURKLE_WINESERVER_OURS=1
+    else
+        echo "wine-session: another session's Wine server runs in $WINEPREFIX;" \
+            "this session's programs end when that session ends" >&2
     fi
 }
 

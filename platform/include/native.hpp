@@ -1,5 +1,6 @@
 // The few native-side types that the component classes hold. They name no
-// Win32 type: everything behind them lives in the backend.
+// Win32 type: everything behind them lives in the backend, and what the
+// backend implements for them is declared in the seam (platform/src/backend.hpp).
 #pragma once
 
 #include <exception>
@@ -10,17 +11,14 @@ namespace backend {
 struct NativeWindow;  // one window of ours; only the backend sees inside
 struct Session;       // the application's session with the desktop
 
-void DestroySession(Session* session) noexcept;
-
+// Each hands its object back to the backend (native.cpp).
 struct SessionDeleter {
-    void operator()(Session* session) const noexcept { DestroySession(session); }
+    void operator()(Session* session) const noexcept;
 };
 using SessionPtr = std::unique_ptr<Session, SessionDeleter>;
 
-void DestroyNativeWindow(NativeWindow* window) noexcept;
-
 struct WindowDeleter {
-    void operator()(NativeWindow* window) const noexcept { DestroyNativeWindow(window); }
+    void operator()(NativeWindow* window) const noexcept;
 };
 using WindowPtr = std::unique_ptr<NativeWindow, WindowDeleter>;
 

@@ -1,8 +1,12 @@
 // The seam between the portable component classes and the native desktop.
 // Plain functions and plain data in the layer's own terms: nothing here names
 // a type or a number of any desktop's, so the portable code builds anywhere,
-// each backend (win32/, gtk/, web/) maps these values onto its desktop, and a test
-// build can stand in for the desktop.
+// and each backend (win32/, gtk/, web/, fake/) maps these values onto its
+// desktop. This file is a backend's whole contract: it implements every
+// function declared here and nothing else (the types it fills in, Session
+// and NativeWindow, are named in native.hpp). What backends share is in
+// shared/, for them to use; the fault points of test builds are asked by the
+// layer, above the seam.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +102,12 @@ struct EditParams {
 // the desktop's session, and `title` names the utility window. Destroying
 // the session ends it.
 SessionPtr StartSession(ApplicationEvents& application, const std::string& title);
+// Ends the session StartSession made (its SessionPtr's deleter); null does nothing.
+void DestroySession(Session* session) noexcept;
+// The session StartSession made and DestroySession has not yet ended, or
+// null. The layer holds its own; the helpers the backends share ask here
+// (shared/guarded.hpp).
+Session* CurrentSession() noexcept;
 
 // The executable's file name without folder and extension, in UTF-8.
 std::string ExecutableTitle();
@@ -133,6 +143,9 @@ void StopTimer(TimerEvents& timer) noexcept;
 // refuses to create it.
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events);
 WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, WindowEvents& events);
+// Destroys a window that one of the two made (its WindowPtr's deleter),
+// without telling its owner, who is letting go; null does nothing.
+void DestroyNativeWindow(NativeWindow* window) noexcept;
 
 void SetCaption(NativeWindow& window, const std::string& caption);
 // Replaces the control's whole text. Each line feed, CR LF or lone CR in
@@ -159,5 +172,15 @@ void ShowForm(NativeWindow& window, bool centreOnScreen);
 void HideForm(NativeWindow& window);
 void Focus(NativeWindow& window);
 bool IsEnabled(const NativeWindow& window);
+
+// For test builds, which make the desktop fail on purpose (shared/faults.hpp);
+// the layer calls these around a timer's tick. Each does to our windows what
+// another program could, and the owners hear of it as they would then.
+// Destroys every text view's native window behind its form's back.
+void DestroyViewsBehindTheirForms() noexcept;
+// Another program destroys our top-level windows while the tick's frame is
+// being drawn, before the program hears of it; where the desktop lets no
+// other program do that, nothing.
+void DestroyWindowsFromAnotherConnection() noexcept;
 
 }  // namespace backend

@@ -2,6 +2,7 @@
 
 #include "backend.hpp"
 #include "messages.hpp"
+#include "shared/faults.hpp"
 
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner) {}
 
@@ -30,12 +31,17 @@ void TTimer::UpdateTimer() {
         running_ = false;
     }
     if (interval_ == 0 || !enabled_ || !onTimer_) return;
-    if (!backend::StartTimer(*this, interval_)) throw EOutOfResources(messages::NoTimers);
+    if (backend::faults::RefuseTimer() || !backend::StartTimer(*this, interval_))
+        throw EOutOfResources(messages::NoTimers);
     running_ = true;
 }
 
 void TTimer::Fired() {
+    using backend::faults::TickFault;
+    const TickFault fault = backend::faults::BeforeTick();
+    if (fault == TickFault::LoseViews) backend::DestroyViewsBehindTheirForms();
     if (onTimer_) onTimer_(this);
+    if (fault == TickFault::WindowsGoneWhileDrawn) backend::DestroyWindowsFromAnotherConnection();
 }
 
 bool TTimer::ReadProperty(const AnsiString& name, const TPropertyValue& value, TReader& reader) {

@@ -7,6 +7,7 @@
 #include "messages.hpp"
 #include "native_values.hpp"
 #include "scaling.hpp"
+#include "shared/faults.hpp"
 #include "standard_classes.hpp"
 
 class EResNotFound : public Exception {
@@ -108,16 +109,19 @@ backend::WindowPtr TForm::CreateWindowHandle() {
     params.systemMenu = borderIcons_ & 1u << biSystemMenu;
     params.minimizeBox = borderIcons_ & 1u << biMinimize;
     params.maximizeBox = borderIcons_ & 1u << biMaximize;
+    backend::faults::BeforeCreateForm();
     return backend::CreateFormWindow(params, *this);
 }
 
 void TForm::Show() {
     CreateHandle();
     const bool centre = !shownBefore_ && position_ == poScreenCenter;
-    if (!shownBefore_ && Application->MainForm() == this)
+    if (!shownBefore_ && Application->MainForm() == this) {
+        backend::faults::BeforeShow();
         backend::ShowMainForm(Handle(), centre);
-    else
+    } else {
         backend::ShowForm(Handle(), centre);
+    }
     shownBefore_ = visible_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include "backend.hpp"
 #include "messages.hpp"
 #include "native_values.hpp"
+#include "shared/faults.hpp"
 
 AnsiString TMemoLines::Text() const {
     return memo_.HandleAllocated() ? backend::EditText(memo_.Handle()) : memo_.text_;
@@ -13,7 +14,8 @@ void TMemoLines::SetText(const AnsiString& text) {
         memo_.text_ = text;
         return;
     }
-    if (!backend::SetEditText(memo_.Handle(), text)) throw EInvalidOperation(messages::MemoTooLarge);
+    if (backend::faults::RefuseText() || !backend::SetEditText(memo_.Handle(), text))
+        throw EInvalidOperation(messages::MemoTooLarge);
 }
 
 TMemo::TMemo(TComponent* Owner) : TWinControl(Owner), Lines(&lines_), lines_(*this) {

@@ -25,10 +25,13 @@ drive_c=$WINEPREFIX/drive_c
 profile=$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')" 2>/dev/null)
 for shortcuts in "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" \
     "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"; do
-    rm -f "$shortcuts/murkle.lnk" "$shortcuts/murkle (64-bit).lnk" "$shortcuts/murkle (32-bit).lnk"
+    rm -f "$shortcuts/murkle.lnk" "$shortcuts/murkle (64-bit).lnk" "$shortcuts/murkle (32-bit).lnk" \
+        "$shortcuts/murkle (64-bit, current user).lnk" "$shortcuts/murkle (32-bit, current user).lnk"
 done
+documents=$drive_c/users/Public/Documents
 rm -rf "$drive_c/Program Files/murkle" "$drive_c/Program Files (x86)/murkle" \
-    "$drive_c/users/Public/Documents/My Tools" "$drive_c/users/Public/Documents/Other Tools" \
+    "$documents/My Tools" "$documents/Other Tools" "$documents/murkle" "$documents/murkle2" \
+    "$documents/ムルクル" "$documents/murkle 🌊" "$documents/murkle-damaged-setup.exe" \
     "$profile/AppData/Local/Programs/murkle" "$profile/AppData/Local/Programs/murkle (32-bit)"
 for key in murkle murkle-x64 murkle-x86; do
     for view in 64 32; do

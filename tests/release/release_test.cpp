@@ -6,7 +6,10 @@
 // architecture, and neither while murkle runs. Then each way an install can
 // fail, from a table: a folder it cannot write, a drive that fills, a
 // user's file in the way, a /D= it cannot use, a murkle.exe it cannot
-// replace, a newer murkle. Each architecture's test runs its own
+// replace, a newer murkle. And from another table, each point where an
+// install, an upgrade or an uninstall can be cut short (the kill points'
+// build of the installer stops itself there): the next install takes over
+// what is left. Each architecture's test runs its own
 // architecture's release, in a Wine prefix of its own (release_session.sh,
 // which also unpacks the zip, passes the folder it went to, and makes the
 // small drive and the read-only folder).
@@ -43,6 +46,21 @@ constexpr REGSAM kOtherView = k64Bit ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 const std::wstring kEntryKey =
     std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\murkle-") + (k64Bit ? L"x64" : L"x86");
 const std::wstring kTitle = k64Bit ? L"murkle (64-bit)" : L"murkle (32-bit)";
+// A copy for the current user only is told apart from one for everyone.
+const std::wstring kUserTitle = k64Bit ? L"murkle (64-bit, current user)" : L"murkle (32-bit, current user)";
+// The exit codes package managers are told (docs/release.md).
+enum Status : long {
+    kDone = 0,
+    kDamaged = 2,  // NSIS's own: a damaged installer or uninstaller
+    kCannotWrite = 3,
+    kInvalidFolder = 4,
+    kNewerInstalled = 5,
+    kRunning = 8,
+    kAnotherSetup = 9,
+    kKilled = 99,  // the kill points' build, ended at its point
+};
+// Where the first release, 1.0.0, wrote its entry (for all users only).
+const std::wstring kOldEntryKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\murkle";
 constexpr DWORD kVersionMS = MURKLE_VERSION_MAJOR << 16 | MURKLE_VERSION_MINOR;
 constexpr DWORD kVersionLS = MURKLE_VERSION_PATCH << 16;
 
@@ -151,16 +169,19 @@ struct Scope {
     HKEY root;
     int programs;  // the Start menu's Programs folder
     std::wstring defaultFolder;
+    std::wstring title;  // of its entry and its shortcut
 };
 
-Scope AllUsers() { return {HKEY_LOCAL_MACHINE, CSIDL_COMMON_PROGRAMS, KnownFolder(CSIDL_PROGRAM_FILES) + L"\\murkle"}; }
+Scope AllUsers() {
+    return {HKEY_LOCAL_MACHINE, CSIDL_COMMON_PROGRAMS, KnownFolder(CSIDL_PROGRAM_FILES) + L"\\murkle", kTitle};
+}
 
 Scope CurrentUser() {
     return {HKEY_CURRENT_USER, CSIDL_PROGRAMS,
-            KnownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\" + (k64Bit ? L"murkle" : L"murkle (32-bit)")};
+            KnownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\" + (k64Bit ? L"murkle" : L"murkle (32-bit)"), kUserTitle};
 }
 
-std::wstring ShortcutIn(const Scope& scope) { return KnownFolder(scope.programs) + L"\\" + kTitle + L".lnk"; }
+std::wstring ShortcutIn(const Scope& scope) { return KnownFolder(scope.programs) + L"\\" + scope.title + L".lnk"; }
 
 class Installed : public ::testing::Test {
 public:
@@ -200,7 +221,7 @@ public:
         EXPECT_EQ(entry.ValueNames(), (Names{L"CreatedFolders", L"DisplayIcon", L"DisplayName", L"DisplayVersion",
                                              L"EstimatedSize", L"InstallLocation", L"NoModify", L"NoRepair",
                                              L"Publisher", L"QuietUninstallString", L"UninstallString"}));
-        EXPECT_EQ(entry.String(L"DisplayName"), kTitle);
+        EXPECT_EQ(entry.String(L"DisplayName"), scope.title);
         EXPECT_EQ(entry.String(L"DisplayVersion"), L"" MURKLE_VERSION_TEXT);
         EXPECT_EQ(entry.String(L"Publisher"), L"the murkle developers");
         EXPECT_EQ(entry.String(L"DisplayIcon"), folder + L"\\murkle.exe");
@@ -216,9 +237,10 @@ public:
         EXPECT_EQ(entry.Dword(L"EstimatedSize"), (bytes + 1023) / 1024) << "KiB, every installed file counted";
 
         // HKCU's uninstall entries are one list for both architectures.
-        if (scope.root == HKEY_LOCAL_MACHINE)
+        if (scope.root == HKEY_LOCAL_MACHINE) {
             EXPECT_FALSE(RegistryKey(scope.root, kEntryKey, kOtherView).Exists())
                 << "an uninstall entry in the other architecture's registry view";
+        }
     }
 
     // Removes it as Add/Remove Programs or a package manager does, with the
@@ -238,6 +260,7 @@ public:
         EXPECT_EQ(FolderContents(KnownFolder(CSIDL_PROGRAMS)), userProgramsBefore);
         EXPECT_EQ(FolderContents(programFiles), programFilesBefore);
         EXPECT_EQ(FolderContents(localAppData), localAppDataBefore);
+        EXPECT_FALSE(RegistryKey(HKEY_LOCAL_MACHINE, kOldEntryKey, kOwnView).Exists()) << "1.0.0's entry";
     }
 
     // The Program Files of the installer's architecture: this test's own.
@@ -249,6 +272,8 @@ public:
     const Names userProgramsBefore = FolderContents(KnownFolder(CSIDL_PROGRAMS));
     const Names programFilesBefore = FolderContents(programFiles);
     const Names localAppDataBefore = FolderContents(localAppData);
+    // Where the cases make folders of the user's own.
+    const std::wstring documents = KnownFolder(CSIDL_COMMON_DOCUMENTS);
 };
 
 TEST_F(Installed, SilentlyIntoProgramFilesStartsFromTheStartMenuReinstallsAndRemovesItAll) {
@@ -305,6 +330,18 @@ TEST_F(Installed, ForTheCurrentUserOnlyIntoTheirOwnProgramsAndRemovedByItsOwnEnt
         SCOPED_TRACE("installed again");
         ExpectInstalledIn(user.defaultFolder, {}, user);
         EXPECT_FALSE(Exists(defaultFolder));
+    }
+    {
+        SCOPED_TRACE("beside a copy for all users, each known apart by name");
+        ASSERT_EQ(Install(L"/S /AllUsers"), 0);
+        ExpectInstalledIn(defaultFolder);
+        ExpectInstalledIn(user.defaultFolder, {}, user);
+        EXPECT_NE(ShortcutIn(user).substr(ShortcutIn(user).rfind(L'\\')),
+                  ShortcutIn(AllUsers()).substr(ShortcutIn(AllUsers()).rfind(L'\\')))
+            << "the Start menu shows both folders' shortcuts in one list";
+        Uninstall();
+        EXPECT_FALSE(Exists(defaultFolder));
+        ExpectInstalledIn(user.defaultFolder, {}, user);
     }
     Uninstall(user);
     SCOPED_TRACE("uninstalled, with the folders it made");
@@ -401,8 +438,8 @@ TEST_F(Installed, OverANewerMurkleItAsksAndNoChangesNothing) {
 }
 
 // What cannot be replaced or removed is not skipped and reported done: a
-// silent run stops with status 2 and changes nothing; once murkle is closed
-// both work.
+// silent run stops with the status of a running murkle and changes nothing;
+// once murkle is closed both work.
 TEST_F(Installed, WhileMurkleRunsNeitherReinstallingNorRemovingItPretendsToSucceed) {
     const std::wstring exe = defaultFolder + L"\\murkle.exe";
     ASSERT_EQ(Install(L"/S"), 0);
@@ -411,12 +448,12 @@ TEST_F(Installed, WhileMurkleRunsNeitherReinstallingNorRemovingItPretendsToSucce
         Running program(exe, L"murkle");
         ASSERT_NE(program.Window(), nullptr) << "murkle did not start from the Start menu";
 
-        EXPECT_EQ(Install(L"/S"), 2) << "installing again over the running copy";
+        EXPECT_EQ(Install(L"/S"), kRunning) << "installing again over the running copy";
         {
             SCOPED_TRACE("after installing again while it runs");
             ExpectInstalledIn(defaultFolder);
         }
-        Uninstall(AllUsers(), 2);
+        Uninstall(AllUsers(), kRunning);
         {
             SCOPED_TRACE("after removing it with the entry's quiet command while it runs");
             ExpectInstalledIn(defaultFolder);
@@ -434,7 +471,7 @@ TEST_F(Installed, WhileMurkleRunsNeitherReinstallingNorRemovingItPretendsToSucce
                       L"murkle is running from " + defaultFolder + L".\r\n\r\nPlease close it, then choose Retry.");
             PostMessageW(box.Window(), WM_COMMAND, IDCANCEL, 0);
             uninstalling.join();
-            EXPECT_EQ(status, 2) << "the uninstaller, cancelled";
+            EXPECT_EQ(status, kRunning) << "the uninstaller, cancelled";
             ExpectInstalledIn(defaultFolder);
         }
         EXPECT_EQ(program.CloseAndWait(), 0);
@@ -519,6 +556,306 @@ TEST_F(Installed, IntoAFolderOfTheUsersOwnKeepsTheirFilesThere) {
     RemoveDirectoryW(other.c_str());
     DeleteFileW(own.c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+// A /D= in a valid but unusual form goes where Windows resolves it, and is
+// stored so, so that the uninstaller finds its entry and shortcut by it.
+TEST_F(Installed, IntoAFolderWrittenInAnUnusualFormAndRemovedWithItsEntryAndShortcut) {
+    const struct {
+        std::wstring given, resolved;
+    } forms[] = {
+        {documents + L"\\My Tools\\..\\murkle2", documents + L"\\murkle2"},
+        {documents + L"\\\\murkle", documents + L"\\murkle"},
+        {documents + L"\\.\\murkle", documents + L"\\murkle"},
+        {documents + L"\\murkle.", documents + L"\\murkle"},
+        {documents + L"\\murkle\\", documents + L"\\murkle"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE("/D=" + probe::Utf8(form.given));
+        ASSERT_EQ(Install(L"/S /D=" + form.given), kDone);
+        ExpectInstalledIn(form.resolved);
+        Uninstall();
+        EXPECT_FALSE(Exists(form.resolved));
+        ExpectNothingInstalled();
+    }
+    {
+        SCOPED_TRACE("an entry that an earlier installer stored as typed");
+        const std::wstring typed = documents + L"\\.\\murkle", resolved = documents + L"\\murkle";
+        ASSERT_EQ(Install(L"/S /D=" + resolved), kDone);
+        ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"InstallLocation", typed));
+        ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView, L"QuietUninstallString",
+                                      L"\"" + typed + L"\\uninstall.exe\" /S _?=" + typed));
+        Uninstall();
+        EXPECT_FALSE(Exists(resolved));
+        ExpectNothingInstalled();
+    }
+}
+
+// The shortcut's target is matched by what the shell resolves it to, so a
+// folder whose name the ANSI code page cannot hold loses its shortcut too.
+TEST_F(Installed, IntoAJapaneseOrEmojiFolderItsShortcutPointsThereAndGoesWithIt) {
+    for (const std::wstring name : {std::wstring(L"\u30e0\u30eb\u30af\u30eb"), std::wstring(L"murkle \U0001F30A")}) {
+        const std::wstring folder = documents + L"\\" + name;
+        SCOPED_TRACE(probe::Utf8(folder));
+        ASSERT_EQ(Install(L"/S /D=" + folder), kDone);
+        ExpectInstalledIn(folder);
+        // Wine writes the link's plain path in the ANSI code page and opens
+        // a link by it, so murkle is not started from it here.
+        std::printf("the shortcut's plain path, as Wine wrote it: %s\n",
+                    probe::Utf8(ReadShortcut(shortcut).value_or(Shortcut{}).rawPath).c_str());
+        Uninstall();
+        EXPECT_FALSE(Exists(folder));
+        ExpectNothingInstalled();
+    }
+}
+
+// A broken download, or a damaged uninstaller, ends with NSIS's own status,
+// never the one that asks the user to close murkle.
+TEST_F(Installed, ADamagedInstallerOrUninstallerSaysSoAndChangesNothing) {
+    const std::string setup = ReadBytes(MURKLE_SETUP).value_or("");
+    ASSERT_FALSE(setup.empty());
+    const std::wstring copy = documents + L"\\murkle-damaged-setup.exe";
+    for (const bool truncated : {true, false}) {
+        SCOPED_TRACE(truncated ? "the installer cut short" : "a byte of the installer changed");
+        std::string bytes = setup;
+        if (truncated)
+            bytes.resize(bytes.size() * 2 / 3);
+        else
+            bytes[bytes.size() * 3 / 4] ^= 0x55;
+        { std::ofstream(std::filesystem::path(copy), std::ios::binary) << bytes; }
+        EXPECT_EQ(Execute(L"\"" + copy + L"\" /S"), kDamaged);
+        DeleteFileW(copy.c_str());
+        EXPECT_FALSE(Exists(defaultFolder));
+        ExpectNothingInstalled();
+    }
+    ASSERT_EQ(Install(L"/S"), kDone);
+    {
+        SCOPED_TRACE("a byte of the uninstaller changed");
+        const std::wstring uninstaller = defaultFolder + L"\\uninstall.exe";
+        std::string bytes = ReadBytes(uninstaller).value_or("");
+        ASSERT_FALSE(bytes.empty());
+        bytes[bytes.size() * 3 / 4] ^= 0x55;
+        { std::ofstream(std::filesystem::path(uninstaller), std::ios::binary) << bytes; }
+        Uninstall(AllUsers(), kDamaged);
+        EXPECT_TRUE(Exists(defaultFolder + L"\\murkle.exe"));
+    }
+    ASSERT_EQ(Install(L"/S"), kDone) << "installing again mends it";
+    ExpectInstalledIn(defaultFolder);
+    Uninstall();
+    ExpectNothingInstalled();
+}
+
+// One setup at a time: a second one, silent, stops with its own status and
+// changes nothing, while the first waits on its pages; once the first is
+// gone (here killed), the next one runs.
+TEST_F(Installed, WhileAnotherSetupRunsASilentOneSaysSoAndChangesNothing) {
+    ASSERT_EQ(Install(L"/S"), kDone);
+    const std::wstring other = documents + L"\\Other Tools";
+    {
+        std::jthread first([&] { Install(L""); });
+        Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);
+        ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+        ASSERT_NE(WaitForControl(setup.Window(), L"I &Agree"), nullptr) << "no licence page";
+        EXPECT_EQ(Install(L"/S"), kAnotherSetup);
+        EXPECT_EQ(Install(L"/S /D=" + other), kAnotherSetup);
+        EXPECT_FALSE(Exists(other));
+        Uninstall(AllUsers(), kAnotherSetup);
+        ExpectInstalledIn(defaultFolder);
+        {
+            SCOPED_TRACE("a second one through its pages asks, and Cancel stops it");
+            long second = -1;
+            std::jthread secondRun([&] { second = Install(L""); });
+            const std::wstring expected =
+                L"Another murkle setup or uninstall is running.\r\n\r\nPlease let it finish, then choose Retry.";
+            HWND box = nullptr;
+            probe::WaitFor([&] {
+                for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, L"#32770", nullptr));)
+                    if (IsWindowVisible(found) && probe::BoxMessage(found) == expected) box = found;
+                return box != nullptr;
+            });
+            ASSERT_NE(box, nullptr) << "no box from the second setup";
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            secondRun.join();
+            EXPECT_EQ(second, kAnotherSetup);
+        }
+    }
+    ASSERT_EQ(Install(L"/S /D=" + other), kDone) << "once the first setup is gone";
+    ExpectInstalledIn(other);
+    // As a package manager upgrades: the uninstall has returned, its copy in
+    // %TEMP% may still be finishing, and the install runs at once.
+    const auto quiet = RegistryKey(HKEY_LOCAL_MACHINE, kEntryKey, kOwnView).String(L"QuietUninstallString");
+    ASSERT_TRUE(quiet);
+    ASSERT_EQ(Execute(*quiet), kDone);
+    EXPECT_EQ(Install(L"/S"), kDone) << "right after an uninstall returned";
+    ExpectInstalledIn(defaultFolder);
+    Uninstall();
+    // That copy tidies the first folder once no setup holds the mutex.
+    EXPECT_TRUE(probe::WaitFor([&] { return !Exists(other); })) << probe::Utf8(other) << " is left";
+    ExpectNothingInstalled();
+}
+
+// The first release, 1.0.0, kept its entry under another key, with a
+// shortcut of its own. Installing over its copy, or over what its installer
+// leaves when run over this one (its entry beside this one's, its shortcut,
+// its uninstaller in place of ours), leaves one entry, one shortcut and an
+// uninstaller that removes it all.
+TEST_F(Installed, OverWhatThe1_0_0InstallerLeftOneEntryRemainsAndUninstallsCleanly) {
+    const std::wstring oldShortcut = KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\murkle.lnk";
+    const auto leave1_0_0 = [&] {
+        CreateDirectoryW(defaultFolder.c_str(), nullptr);
+        for (const wchar_t* name : {L"murkle.exe", L"README.txt", L"LICENSE.txt"})
+            ASSERT_TRUE(CopyFileW((unpacked + L"\\" + name).c_str(), (defaultFolder + L"\\" + name).c_str(), FALSE));
+        { std::ofstream(std::filesystem::path(defaultFolder + L"\\uninstall.exe"), std::ios::binary) << "1.0.0's"; }
+        ASSERT_TRUE(MakeShortcut(oldShortcut, defaultFolder + L"\\murkle.exe"));
+        for (const auto& [name, value] : std::map<std::wstring, std::wstring>{
+                 {L"DisplayName", L"murkle"},
+                 {L"DisplayVersion", L"1.0.0"},
+                 {L"InstallLocation", defaultFolder},
+                 {L"UninstallString", L"\"" + defaultFolder + L"\\uninstall.exe\""},
+                 {L"QuietUninstallString", L"\"" + defaultFolder + L"\\uninstall.exe\" /S"}})
+            ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kOldEntryKey, kOwnView, name.c_str(), value));
+    };
+    for (const bool overThisOne : {false, true}) {
+        SCOPED_TRACE(overThisOne ? "1.0.0's installer run over this one" : "1.0.0 alone");
+        if (overThisOne) ASSERT_EQ(Install(L"/S"), kDone);
+        leave1_0_0();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Install(L"/S"), kDone);
+        EXPECT_FALSE(RegistryKey(HKEY_LOCAL_MACHINE, kOldEntryKey, kOwnView).Exists()) << "1.0.0's entry";
+        EXPECT_FALSE(Exists(oldShortcut)) << "1.0.0's shortcut";
+        ExpectInstalledIn(defaultFolder);
+        Uninstall();
+        EXPECT_FALSE(Exists(defaultFolder));
+        ExpectNothingInstalled();
+    }
+}
+
+// ------------------------------------------------------- interruptions
+
+// Where the kill points' build of the installer (MURKLE_KILL_AT) ends
+// itself, as if killed or the power had gone: the next plain install must
+// take over what it left, and that copy then uninstall cleanly; an upgrade
+// cut short leaves a copy that uninstalls cleanly as it is.
+enum class Cut { Install, Upgrade, Uninstall };
+struct Interruption {
+    const char* name;
+    const wchar_t* point;
+    Cut what;
+    bool currentUser;  // installed with /CurrentUser
+};
+
+void PrintTo(const Interruption& cut, std::ostream* out) { *out << cut.name; }
+
+const Interruption kInterruptions[] = {
+    {"InstallBeforeItsFirstFileIsInPlace", L"staging", Cut::Install, false},
+    {"InstallWithOnlyTheProgramInPlace", L"program-moved", Cut::Install, false},
+    {"InstallWithItsFilesInPlaceButNoShortcutOrEntry", L"files-moved", Cut::Install, false},
+    {"InstallWithItsShortcutButNoEntry", L"shortcut-made", Cut::Install, false},
+    {"InstallWithItsEntryWrittenButNotTidiedUp", L"entry-written", Cut::Install, false},
+    {"InstallForTheCurrentUserBeforeItsFirstFileIsInPlace", L"staging", Cut::Install, true},
+    {"InstallForTheCurrentUserWithItsFilesInPlace", L"files-moved", Cut::Install, true},
+    {"InstallForTheCurrentUserWithItsShortcutButNoEntry", L"shortcut-made", Cut::Install, true},
+    {"UpgradeBeforeItsFirstFileIsInPlace", L"staging", Cut::Upgrade, false},
+    {"UpgradeWithOnlyTheProgramReplaced", L"program-moved", Cut::Upgrade, false},
+    {"UpgradeForTheCurrentUserWithItsFilesInPlace", L"files-moved", Cut::Upgrade, true},
+    {"UninstallWithTheFilesRemovedButNotTheEntry", L"files-removed", Cut::Uninstall, false},
+    {"UninstallRightAfterItHandsOverToItsCopy", L"handed-over", Cut::Uninstall, false},
+    {"UninstallForTheCurrentUserRightAfterItHandsOver", L"handed-over", Cut::Uninstall, true},
+};
+
+// Sets MURKLE_KILL_AT for what this process starts, while it lives.
+class KillAt {
+public:
+    explicit KillAt(const wchar_t* point) { SetEnvironmentVariableW(L"MURKLE_KILL_AT", point); }
+    ~KillAt() { SetEnvironmentVariableW(L"MURKLE_KILL_AT", nullptr); }
+    KillAt(const KillAt&) = delete;
+    KillAt& operator=(const KillAt&) = delete;
+};
+
+class AnInterruptedSetup : public Installed, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(AnInterruptedSetup, LeavesWhatTheNextSetupTakesOverAndThenRemovesCleanly) {
+    const Interruption& cut = GetParam();
+    const Scope scope = cut.currentUser ? CurrentUser() : AllUsers();
+    const std::wstring killable =
+        L"\"" + std::wstring(MURKLE_KILL_POINTS_SETUP) + L"\" /S" + (cut.currentUser ? L" /CurrentUser" : L"");
+    if (cut.what == Cut::Upgrade) {
+        ASSERT_EQ(Install(cut.currentUser ? L"/S /CurrentUser" : L"/S"), kDone);
+        {
+            const KillAt kill(cut.point);
+            ASSERT_EQ(Execute(killable), kKilled) << "the kill points' build did not stop there";
+        }
+        Uninstall(scope);
+        SCOPED_TRACE("uninstalled as it was left");
+        EXPECT_FALSE(Exists(scope.defaultFolder)) << "the folder it made, and the staging folder in it, go";
+        ExpectNothingInstalled();
+        return;
+    }
+    if (cut.what == Cut::Uninstall) {
+        ASSERT_EQ(Execute(killable), kDone);
+        const auto command = RegistryKey(scope.root, kEntryKey, kOwnView).String(L"QuietUninstallString");
+        ASSERT_TRUE(command);
+        const KillAt kill(cut.point);
+        // Handed over, the uninstall itself has ended and said so.
+        EXPECT_EQ(ExecuteAndWaitForItsChildren(*command), std::wstring(cut.point) == L"handed-over" ? kDone : kKilled);
+    } else {
+        const KillAt kill(cut.point);
+        ASSERT_EQ(Execute(killable), kKilled) << "the kill points' build did not stop there";
+    }
+    ASSERT_TRUE(Exists(scope.defaultFolder)) << "it left nothing to take over";
+    // Tried again plainly, as a user or a package manager would.
+    EXPECT_EQ(Install(L"/S"), kDone) << "installing again after the interruption";
+    {
+        SCOPED_TRACE("taken over");
+        ExpectInstalledIn(scope.defaultFolder, {}, scope);
+        if (cut.currentUser) EXPECT_FALSE(Exists(defaultFolder)) << "a second copy, for all users";
+    }
+    Uninstall(scope);
+    SCOPED_TRACE("uninstalled");
+    EXPECT_FALSE(Exists(scope.defaultFolder)) << "the folder it made, and its staging folder, go";
+    ExpectNothingInstalled();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AnInterruptedSetup, ::testing::ValuesIn(kInterruptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Through the pages, too, the folder an interrupted install left is
+// offered and taken over, not refused as someone else's.
+TEST_F(Installed, ThroughItsPagesAfterAnInterruptedInstallItTakesOverTheFolder) {
+    {
+        const KillAt kill(L"files-moved");
+        ASSERT_EQ(Execute(L"\"" + std::wstring(MURKLE_KILL_POINTS_SETUP) + L"\" /S"), kKilled);
+    }
+    long status = -1;
+    std::jthread installing([&] { status = Install(L""); });
+    Running setup(MURKLE_SETUP, kSetupTitle, Running::Title::Start);
+    ASSERT_NE(setup.Window(), nullptr) << "no installer window";
+    // Next, page after page (licence, users, folder), while it is there.
+    HWND box = nullptr, start = nullptr;
+    const std::wstring startText = L"Start murkle";
+    probe::WaitFor(
+        [&] {
+            for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, L"#32770", nullptr));)
+                if (GetWindow(found, GW_OWNER) == setup.Window() && IsWindowVisible(found)) box = found;
+            ControlSearch search{&startText};
+            EnumChildWindows(setup.Window(), MatchControl, reinterpret_cast<LPARAM>(&search));
+            start = search.found;
+            HWND next = GetDlgItem(setup.Window(), IDOK);
+            if (!box && !start && IsWindowEnabled(next) && probe::TextOf(next) != L"&Finish")
+                PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+            return box != nullptr || start != nullptr;
+        },
+        probe::patience, std::chrono::milliseconds(300));
+    ASSERT_EQ(box, nullptr) << "the installer said: " << probe::Utf8(probe::BoxMessage(box));
+    ASSERT_NE(start, nullptr) << "no last page";
+    SendMessageW(start, BM_CLICK, 0, 0);  // murkle is not started
+    PostMessageW(setup.Window(), WM_COMMAND, IDOK, 0);
+    installing.join();
+    EXPECT_EQ(status, kDone);
+    ExpectInstalledIn(defaultFolder);
+    Uninstall();
+    EXPECT_FALSE(Exists(defaultFolder));
+    ExpectNothingInstalled();
 }
 
 TEST_F(Installed, BothArchitecturesAreToldApartAndEachKeepsItsOwnShortcut) {
@@ -732,7 +1069,7 @@ const Failure kFailures[] = {
          return L"/S /D=" + folder + L"\\murkle";
      },
      4},
-    // A murkle.exe that cannot be replaced is no running murkle (2).
+    // A murkle.exe that cannot be replaced is no running murkle (8).
     {"OverAReadOnlyMurkleExe", true, Needs::Nothing,
      [](AFailedInstall& c) {
          const std::wstring exe = c.defaultFolder + L"\\murkle.exe";

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,8 @@ std::vector<std::wstring> FolderContents(const std::wstring& folder) {
 }
 
 namespace {
+
+std::wstring ImageOf(HANDLE process);
 
 // Runs a command line and returns its process, or null.
 HANDLE Start(const std::wstring& commandLine) {
@@ -98,15 +101,34 @@ long ExecuteAndWaitForItsChildren(const std::wstring& commandLine, std::chrono::
     // Its children are looked up while it still exists, so that its id
     // cannot have gone to another process yet.
     WaitForSingleObject(process, static_cast<DWORD>(limit.count()));
+    // A process whose parent's id this once was, before Windows gave the id
+    // to this one, is no child of it: a child starts after its parent.
     std::vector<HANDLE> children;
-    for (DWORD child : ChildrenOf(id))
-        if (HANDLE handle = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, child)) children.push_back(handle);
+    const auto started = [](HANDLE of) {
+        FILETIME created{}, ended{}, kernel{}, user{};
+        GetProcessTimes(of, &created, &ended, &kernel, &user);
+        return ULARGE_INTEGER{{created.dwLowDateTime, created.dwHighDateTime}}.QuadPart;
+    };
+    const auto parentStarted = started(process);
+    for (DWORD child : ChildrenOf(id)) {
+        HANDLE handle = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child);
+        if (!handle) continue;
+        if (started(handle) >= parentStarted)
+            children.push_back(handle);
+        else
+            CloseHandle(handle);
+    }
+    if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0)
+        std::fprintf(stderr, "%s has not ended\n", probe::Utf8(commandLine).c_str());
     const long result = Finish(process, std::chrono::milliseconds(0));
     bool childrenEnded = true;
     for (HANDLE child : children) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        childrenEnded = Finish(child, std::max(left, std::chrono::milliseconds(0))) != -1 && childrenEnded;
+        const std::wstring image = ImageOf(child);
+        const bool ended = Finish(child, std::max(left, std::chrono::milliseconds(0))) != -1;
+        if (!ended) std::fprintf(stderr, "%s, started by it, has not ended\n", probe::Utf8(image).c_str());
+        childrenEnded = ended && childrenEnded;
     }
     return childrenEnded ? result : -1;
 }
@@ -161,7 +183,9 @@ std::vector<std::wstring> RegistryKey::ValueNames() const {
 bool SetRegistryString(HKEY root, const std::wstring& path, REGSAM view, const wchar_t* name,
                        const std::wstring& value) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
     const bool done = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     RegCloseKey(key);
@@ -192,7 +216,13 @@ std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
     wchar_t text[MAX_PATH * 2] = {};
     Shortcut shortcut;
     if (FAILED(link.p->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH))) return std::nullopt;
-    shortcut.target = text;
+    shortcut.rawPath = text;
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link.p->GetIDList(&items)) && items) {
+        text[0] = L'\0';
+        if (SHGetPathFromIDListW(items, text)) shortcut.target = text;
+        CoTaskMemFree(items);
+    }
     text[0] = L'\0';
     link.p->GetArguments(text, MAX_PATH * 2);
     shortcut.arguments = text;
@@ -200,6 +230,16 @@ std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
     link.p->GetWorkingDirectory(text, MAX_PATH * 2);
     shortcut.workingFolder = text;
     return shortcut;
+}
+
+bool MakeShortcut(const std::wstring& path, const std::wstring& target) {
+    Com<IShellLinkW> link;
+    Com<IPersistFile> file;
+    return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                      reinterpret_cast<void**>(&link.p))) &&
+           SUCCEEDED(link.p->SetPath(target.c_str())) &&
+           SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) &&
+           SUCCEEDED(file.p->Save(path.c_str(), TRUE));
 }
 
 bool OpenAsTheShellDoes(const std::wstring& file) {

@@ -48,15 +48,20 @@ private:
     HKEY key_ = nullptr;
 };
 
-// Writes a REG_SZ value into an existing key; false if it cannot.
+// Writes a REG_SZ value, making the key if it is not there; false if it cannot.
 bool SetRegistryString(HKEY root, const std::wstring& path, REGSAM view, const wchar_t* name,
                        const std::wstring& value);
 
 struct Shortcut {
-    std::wstring target, arguments, workingFolder;
+    // The target as the shell resolves it, from the link's item list;
+    // and the path the link also carries, which Wine writes in the ANSI
+    // code page (so a Japanese or emoji name is question marks there).
+    std::wstring target, rawPath, arguments, workingFolder;
 };
 // What a .lnk file points at, read through IShellLink.
 std::optional<Shortcut> ReadShortcut(const std::wstring& path);
+// Makes a .lnk to `target` as an older installer did; false if it cannot.
+bool MakeShortcut(const std::wstring& path, const std::wstring& target);
 
 // Opens a file as Explorer does when the user double-clicks it
 // (ShellExecuteEx); false if the shell cannot.

@@ -39,13 +39,16 @@ struct Application final : backend::ApplicationEvents {
     }
 };
 
-// Each call to Resized, with the client size the window gave at that moment.
+// Each call to Resized, with the client size the window gave at that moment,
+// and how often the window was lost.
 struct Window final : backend::WindowEvents {
     const backend::NativeWindow* native = nullptr;
     std::vector<std::pair<int, int>> sizes;
+    int lost = 0;
     void Resized() override {
         if (native) sizes.emplace_back(backend::ClientWidth(*native), backend::ClientHeight(*native));
     }
+    void WindowLost() override { ++lost; }
 };
 
 std::pair<int, int> ClientSize(const backend::NativeWindow& window) {
@@ -253,6 +256,21 @@ TEST_F(Seam, NoFormDescriptionIsFoundUnderANameNotStored) {
     EXPECT_TRUE(backend::FindFormResource("TNOSUCHFORM").empty());
     EXPECT_TRUE(backend::FindFormResource("").empty());
     EXPECT_TRUE(backend::FindFormResource("TSEAMFORM2").empty()) << "a longer name is another name";
+}
+
+// What a test build has the desktop do to the views: each view's owner hears
+// that its window is gone, once, and lets go of it; its form stays.
+TEST_F(Seam, AViewDestroyedBehindItsFormIsReportedToItsOwnerAlone) {
+    MakeEdit(true);
+    backend::DestroyViewsBehindTheirForms();
+    // What the desktop queues on the way is handled before the quit message.
+    backend::PostQuit();
+    bool quit = false;
+    for (int i = 0; i < 1000 && !quit; ++i) quit = !backend::HandleMessage();
+    EXPECT_EQ(editEvents.lost, 1);
+    EXPECT_EQ(formEvents.lost, 0);
+    edit.reset();
+    EXPECT_EQ(ClientSize(*form), std::make_pair(320, 240)) << "the form as it was";
 }
 
 TEST_F(Seam, AfterPostQuitTheLoopTakesTheQuitMessage) {

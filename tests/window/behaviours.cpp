@@ -13,6 +13,8 @@ namespace probe {
 namespace {
 
 constexpr char desktop[] = "windows";
+// The columns before the expected values: the test, then windows, linux, web and terminal.
+constexpr std::size_t firstExpect = 5;
 
 // The suites of this desktop's test programs that check rows of the table.
 // A row of any other suite fails in the program that calls
@@ -64,8 +66,8 @@ std::vector<Behaviour> Read(const std::string& path) {
         if (!IsTestName(row.name)) {
             row.error = where + "\"" + row.name + "\" is not a test's name (Suite.Name)";
             row.name = "Behaviours.Line" + std::to_string(number);
-        } else if (fields.size() < 4) {
-            row.error = where + "a column of windows, linux and web is missing";
+        } else if (fields.size() < firstExpect) {
+            row.error = where + "a column of windows, linux, web and terminal is missing";
         } else if (cell == "yes") {
             row.test = row.name;
         } else if (IsTestName(cell)) {
@@ -74,7 +76,7 @@ std::vector<Behaviour> Read(const std::string& path) {
             row.error = where + "the windows column says \"" + cell +
                         "\": neither `yes`, a test's name, nor `no:` and why this desktop cannot check it";
         }
-        for (std::size_t i = 4; i < fields.size(); ++i) {
+        for (std::size_t i = firstExpect; i < fields.size(); ++i) {
             const auto equals = fields[i].find('=');
             if (equals == std::string::npos) {
                 row.error = where + "\"" + fields[i] + "\" is not key=value";

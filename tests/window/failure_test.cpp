@@ -227,7 +227,11 @@ TEST_F(Failure, TheBoxIsTitledAfterTheExecutablesName) {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     const std::wstring copy = std::wstring(folder) + name + L".exe";
-    ASSERT_TRUE(CopyFileW(MURKLE_FAULTS_EXE, copy.c_str(), FALSE));
+    // Wine spells a file's name on the Unix side in the character set of the
+    // Unix locale, which must hold the name: UTF-8 (cmake/wine-emulator.sh
+    // sees to it; under the C locale it is ASCII).
+    ASSERT_TRUE(CopyFileW(MURKLE_FAULTS_EXE, copy.c_str(), FALSE))
+        << "error " << GetLastError() << ": is the Unix locale's character set UTF-8?";
     {
         Start(fault.c_str(), copy);
         HWND box = WaitForBox();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The launcher ctest runs Windows programs through retries a test listing
 # that Wine itself could not start, and nothing else: a program's own
-# failure, or its run, is passed on as it is. A stand-in `wine` plays each
+# failure, or its run, is passed on as it is; but a run that ends with 0
+# before GoogleTest's summary (its Wine server gone under it) fails. A stand-in `wine` plays each
 # case, from a script of outcomes, one line per launch.
 set -euo pipefail
 emulator=$1
@@ -44,5 +45,7 @@ a listing Wine never starts fails after three tries|--gtest_list_tests|unstartab
 a listing's own failure is not tried again|--gtest_list_tests|1 no tests here\n0 Suite.\n|1|no tests here|1
 a test run is never tried again|--gtest_filter=Suite.*|unstartable\n0 Suite.\n|1|Application could not be started, or no application associated with the specified file.|1
 a test run's status and output are the program's|--gtest_filter=Suite.*|3 ran\n|3|ran|1
+a test run with GoogleTest's summary passes|--gtest_filter=Suite.*|0 [  PASSED  ] 1 test.\n|0|[  PASSED  ] 1 test.|1
+a test run ended with 0 before its summary fails|--gtest_filter=Suite.*|0 [ RUN      ] Suite.Case\n|1|[ RUN      ] Suite.Case|1
 CASES
 [ "$failures" -eq 0 ] && echo "all cases hold"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "css.hpp"
 #include "face_designs.hpp"
 #include "gtk.hpp"
 
@@ -164,17 +165,6 @@ double EmPixels(const Font& font) {
     return static_cast<double>(EmForCell(font, description.get())) / PANGO_SCALE;
 }
 
-// `text` quoted for CSS.
-std::string CssString(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        if (c == '\n' || c == '\r') continue;
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 }  // namespace
 
 FontOptionsPtr UnhintedMetrics() {
@@ -194,23 +184,16 @@ FontDescriptionPtr MakeFontDescription(const Font& font) {
 }
 
 std::string FontCss(const Font& font) {
-    std::string css = "font-family: " + CssString(Family(font)) + ";";
+    std::string size;
     if (const double em = EmPixels(font); em > 0) {
-        char size[G_ASCII_DTOSTR_BUF_SIZE];
-        css += std::string(" font-size: ") + g_ascii_dtostr(size, sizeof size, em) + "px;";
+        char digits[G_ASCII_DTOSTR_BUF_SIZE];
+        size = std::string(g_ascii_dtostr(digits, sizeof digits, em)) + "px";
     }
-    css += font.bold ? " font-weight: bold;" : " font-weight: normal;";
-    css += font.italic ? " font-style: italic;" : " font-style: normal;";
-    if (font.underline || font.strikeOut)
-        css += std::string(" text-decoration-line:") + (font.underline ? " underline" : "") +
-               (font.strikeOut ? " line-through" : "") + ";";
-    return css;
+    return css::FontDeclarations(font, css::String(Family(font)), size);
 }
 
 std::string ColorCss(const Color& color) {
-    if (color.system != Color::System::None) return {};
-    return "rgb(" + std::to_string(color.red) + "," + std::to_string(color.green) + "," + std::to_string(color.blue) +
-           ")";
+    return color.system != Color::System::None ? std::string() : css::Rgb(color);
 }
 
 void AddStyle(GtkWidget* widget, const std::string& css) {

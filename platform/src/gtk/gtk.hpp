@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend.hpp"
+#include "guarded.hpp"
 
 namespace backend {
 
@@ -69,24 +70,6 @@ std::optional<bool> WindowManagerAllows(GdkWindow* window, const char* action);
 // if by the program, rather than left to GDK, which warns and fails.
 void WatchForDestructionByOthers(GtkWidget* toplevel);
 
-// The session now running, or null.
-Session* CurrentSession() noexcept;
-
-// Hands the exception in flight to the application, or drops it when there is
-// no session to report it. For catch blocks at the edge of GTK's callbacks.
-void ReportFailure() noexcept;
-
-// Runs `body` so that nothing leaves it: every callback from GLib and GTK
-// goes through here, since an exception must never unwind through their C frames.
-template <class Body>
-void Guarded(Body&& body) noexcept {
-    try {
-        std::forward<Body>(body)();
-    } catch (...) {
-        ReportFailure();
-    }
-}
-
 // Font descriptions as Pango needs them, and the options that keep its line
 // heights nearest to the desktop's cell heights elsewhere: no metric hinting.
 struct FontDescriptionDeleter {
@@ -109,11 +92,5 @@ std::string ColorCss(const Color& color);
 bool SomeFaceShows(const std::string& text);
 // Gives `widget` a style of its own, over the theme's.
 void AddStyle(GtkWidget* widget, const std::string& css);
-
-// For test builds: destroys every text view's widget behind its form's back.
-void DestroyViewsBehindTheirForms() noexcept;
-// For test builds: another connection to the display destroys our top-level
-// windows there, and the program draws on them before it hears of it.
-void DestroyWindowsFromAnotherConnection() noexcept;
 
 }  // namespace backend

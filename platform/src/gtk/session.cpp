@@ -7,7 +7,6 @@
 #include <cctype>
 #include <csignal>
 
-#include "faults.hpp"
 #include "gtk.hpp"
 
 namespace backend {
@@ -52,12 +51,7 @@ gboolean OnTimer(gpointer data) {
     // over: set the next expiry now.
     if (GSource* source = g_main_current_source())
         g_source_set_ready_time(source, g_get_monotonic_time() + tick.intervalUs);
-    Guarded([&] {
-        const faults::TickFault fault = faults::BeforeTick();
-        if (fault == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
-        tick.timer->Fired();
-        if (fault == faults::TickFault::WindowsGoneWhileDrawn) DestroyWindowsFromAnotherConnection();
-    });
+    Guarded([&] { tick.timer->Fired(); });
     return G_SOURCE_CONTINUE;
 }
 
@@ -77,10 +71,6 @@ struct BytesDeleter {
 }  // namespace
 
 Session* CurrentSession() noexcept { return current; }
-
-void ReportFailure() noexcept {
-    if (current) current->application->Failed(std::current_exception());
-}
 
 SessionPtr StartSession(ApplicationEvents& application, const std::string& title) {
     AnswerCommandLine(title);
@@ -166,7 +156,7 @@ std::string_view FindFormResource(const std::string& name) {
 
 bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
     Session* session = current;
-    if (!session || faults::RefuseTimer()) return false;
+    if (!session) return false;
     StopTimer(timer);
     session->timers.reserve(session->timers.size() + 1);  // nothing can fail once the source runs
     auto tick = std::make_unique<Tick>(Tick{&timer, static_cast<gint64>(intervalMs) * 1000});

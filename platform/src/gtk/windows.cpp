@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "faults.hpp"
+#include "line_feeds.hpp"
 #include "messages.hpp"
 #include "sysutils.hpp"
 #include "gtk.hpp"
@@ -10,12 +10,6 @@
 namespace backend {
 
 namespace {
-
-Session& RequireSession() {
-    Session* session = CurrentSession();
-    if (!session) throw EOutOfResources(messages::WindowNotCreated);
-    return *session;
-}
 
 // ---- what GTK tells a window
 
@@ -151,21 +145,6 @@ void Connect(gpointer instance, const char* signal, GCallback handler, NativeWin
     g_signal_connect(instance, signal, handler, window);
 }
 
-// Line breaks as GtkTextBuffer keeps them, and a typed Return gives: line feeds.
-std::string WithLineFeeds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
-}
-
 }  // namespace
 
 void DestroyNativeWindow(NativeWindow* window) noexcept {
@@ -200,7 +179,6 @@ void DestroyViewsBehindTheirForms() noexcept {
 
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     RequireSession();
-    faults::BeforeCreateForm();
     WindowPtr window(new NativeWindow);
     window->kind = NativeWindow::Kind::Form;
     window->events = &events;
@@ -303,7 +281,7 @@ void SetCaption(NativeWindow& window, const std::string& caption) {
 }
 
 bool SetEditText(NativeWindow& window, const std::string& text) {
-    if (window.kind != NativeWindow::Kind::Edit || faults::RefuseText()) return false;
+    if (window.kind != NativeWindow::Kind::Edit) return false;
     const std::string lines = WithLineFeeds(text);
     // The buffer takes nothing but UTF-8.
     if (!g_utf8_validate(lines.data(), static_cast<gssize>(lines.size()), nullptr)) return false;
@@ -389,7 +367,6 @@ int ClientWidth(const NativeWindow& window) { return window.clientWidth; }
 int ClientHeight(const NativeWindow& window) { return window.clientHeight; }
 
 void ShowMainForm(NativeWindow& window, bool centreOnScreen) {
-    faults::BeforeShow();
     if (Session* session = CurrentSession()) session->mainWindow = window.outer;
     ShowForm(window, centreOnScreen);
 }

@@ -1,6 +1,7 @@
-// Where a test build of the program makes the desktop fail on purpose. Every
-// backend asks these at the same points; the shipped program links answers
-// that never fail (faults_none.cpp).
+// Where a test build of the program makes the desktop fail on purpose. The
+// layer asks these, above the seam, at the same points on every desktop; a
+// backend only carries out what a tick's fault asks of it (backend.hpp). The
+// shipped program links answers that never fail (faults_none.cpp).
 #pragma once
 
 namespace backend::faults {

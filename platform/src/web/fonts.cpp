@@ -1,6 +1,7 @@
 // Faces, sizes and colours as CSS, measuring text, and the screen's density.
 #include <string_view>
 
+#include "css.hpp"
 #include "face_designs.hpp"
 #include "web.hpp"
 
@@ -55,24 +56,13 @@ bool HasFaceOrStandIn(const Font& font) {
     return false;
 }
 
-// `text` quoted for CSS.
-std::string CssString(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '\n' || c == '\r' || c == '\f') continue;
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 // The font-family list for `font`: its own face, its stand-ins, a generic family.
 std::string Families(const Font& font) {
     std::string families;
     const auto add = [&](std::string_view family, bool generic) {
         if (family.empty()) return;
         if (!families.empty()) families += ", ";
-        families += generic ? std::string(family) : CssString(family);
+        families += generic ? std::string(family) : css::String(family);
     };
     add(font.name, false);
     std::string_view generic = font.pitch == Font::Pitch::Fixed ? "monospace" : "sans-serif";
@@ -103,18 +93,12 @@ std::string Shorthand(const Font& font) {
 }  // namespace
 
 std::string FontCss(const Font& font) {
-    std::string css = "font-family:" + Families(font) + ";";
-    if (const int em = EmPixels(font); em > 0) {
-        // The line height pinned to the character's: a face's own leading
-        // would show fewer lines than the desktops do.
-        css += "font-size:" + std::to_string(em) + "px;line-height:" + std::to_string(em) + "px;";
-    }
-    css += font.bold ? "font-weight:bold;" : "font-weight:normal;";
-    css += font.italic ? "font-style:italic;" : "font-style:normal;";
-    if (font.underline || font.strikeOut)
-        css += std::string("text-decoration-line:") + (font.underline ? " underline" : "") +
-               (font.strikeOut ? " line-through" : "") + ";";
-    return css;
+    const int em = EmPixels(font);
+    std::string declarations = css::FontDeclarations(font, Families(font), em > 0 ? std::to_string(em) + "px" : "");
+    // The line height pinned to the character's: a face's own leading would
+    // show fewer lines than the desktops do.
+    if (em > 0) declarations += "line-height:" + std::to_string(em) + "px;";
+    return declarations;
 }
 
 std::string ColorCss(const Color& color) {
@@ -128,15 +112,7 @@ std::string ColorCss(const Color& color) {
     case Color::System::None:
         break;
     }
-    // By hand: the C library's formatting would bring its floating-point
-    // printing into the page.
-    constexpr char digits[] = "0123456789abcdef";
-    std::string css = "#";
-    for (const std::uint8_t part : {color.red, color.green, color.blue}) {
-        css += digits[part >> 4];
-        css += digits[part & 0xf];
-    }
-    return css;
+    return css::Rgb(color);
 }
 
 int MeasureTextHeight(const Font& font, const std::string& text) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "faults.hpp"
 #include "web.hpp"
 
 namespace backend {
@@ -31,10 +30,7 @@ void Dispatch(Session& session, MessageKind kind, int target) {
                                           [&](TimerEvents* timer) { return TimerId(*timer) == target; });
         if (running == session.timers.end()) return;
         TimerEvents* timer = *running;
-        Guarded([&] {
-            if (faults::BeforeTick() == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
-            timer->Fired();
-        });
+        Guarded([&] { timer->Fired(); });
         return;
     }
     case MessageKind::Close:
@@ -57,10 +53,6 @@ void Dispatch(Session& session, MessageKind kind, int target) {
 }  // namespace
 
 Session* CurrentSession() noexcept { return current; }
-
-void ReportFailure() noexcept {
-    if (current) current->application->Failed(std::current_exception());
-}
 
 void DispatchNextMessage(Session& session) {
     int kind = 0, target = 0;
@@ -122,7 +114,7 @@ std::string_view FindFormResource(const std::string& name) {
 
 bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
     Session* session = current;
-    if (!session || faults::RefuseTimer()) return false;
+    if (!session) return false;
     StopTimer(timer);
     session->timers.reserve(session->timers.size() + 1);  // nothing can fail once the page's timer runs
     const int interval = static_cast<int>(std::min<unsigned>(intervalMs, 0x7fffffff));

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "backend.hpp"
+#include "guarded.hpp"
 
 // Implemented in JavaScript (dom.js). Windows and boxes are named by numbers
 // the page hands out; text crosses as UTF-8 with its length.
@@ -83,33 +83,14 @@ struct Session {
     bool ending = false;                 // the application ends: no more boxes
 };
 
-// The session now running, or null.
-Session* CurrentSession() noexcept;
-
 // Takes the next message from the page, waiting for one if need be, and
 // dispatches it. Both the application's loop and each box's loop run on it.
 void DispatchNextMessage(Session& session);
-
-// Hands the exception in flight to the application, or drops it when there is
-// no session to report it.
-void ReportFailure() noexcept;
-
-template <class Body>
-void Guarded(Body&& body) noexcept {
-    try {
-        std::forward<Body>(body)();
-    } catch (...) {
-        ReportFailure();
-    }
-}
 
 // The CSS declarations that set `font` on an element, and a CSS colour (a
 // colour of the desktop's own as the browser's system colour of that use).
 std::string FontCss(const Font& font);
 std::string ColorCss(const Color& color);
-
-// For test builds: removes every text view's element behind its form's back.
-void DestroyViewsBehindTheirForms() noexcept;
 
 // The resources the program carries, made at build time from its resource
 // list (cmake/web-resources.cmake), which FindFormResource looks through.

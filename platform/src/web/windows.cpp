@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "faults.hpp"
+#include "line_feeds.hpp"
 #include "messages.hpp"
 #include "sysutils.hpp"
 #include "web.hpp"
@@ -10,12 +10,6 @@
 namespace backend {
 
 namespace {
-
-Session& RequireSession() {
-    Session* session = CurrentSession();
-    if (!session) throw EOutOfResources(messages::WindowNotCreated);
-    return *session;
-}
 
 // Which buttons a form's caption bar has, as dom.js reads them.
 enum ButtonFlags { CloseButton = 1, MinimiseButton = 2, MaximiseButton = 4, MaximiseEnabled = 8 };
@@ -31,21 +25,6 @@ enum EditFlags {
     WantReturns = 128,
     WantTabs = 256,
 };
-
-// Line breaks as a textarea keeps them, and a typed Return gives: line feeds.
-std::string WithLineFeeds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
-}
 
 // Text the page cannot take as it is: the DOM holds UTF-16, and bytes that
 // are not UTF-8 would come back changed.
@@ -110,9 +89,11 @@ void DestroyViewsBehindTheirForms() noexcept {
     }
 }
 
+// A page's elements are the program's alone: no other program reaches them.
+void DestroyWindowsFromAnotherConnection() noexcept {}
+
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     Session& session = RequireSession();
-    faults::BeforeCreateForm();
     session.windows.reserve(session.windows.size() + 1);
     WindowPtr window(new NativeWindow);
     window->kind = NativeWindow::Kind::Form;
@@ -172,7 +153,7 @@ void SetCaption(NativeWindow& window, const std::string& caption) {
 }
 
 bool SetEditText(NativeWindow& window, const std::string& text) {
-    if (window.kind != NativeWindow::Kind::Edit || !window.id || faults::RefuseText()) return false;
+    if (window.kind != NativeWindow::Kind::Edit || !window.id) return false;
     const std::string lines = WithLineFeeds(text);
     if (!IsUtf8(lines)) return false;
     murkle_set_text(window.id, lines.data(), Length(lines));
@@ -207,10 +188,7 @@ void SetClientSize(NativeWindow& window, int width, int height) {
 int ClientWidth(const NativeWindow& window) { return window.clientWidth; }
 int ClientHeight(const NativeWindow& window) { return window.clientHeight; }
 
-void ShowMainForm(NativeWindow& window, bool centreOnScreen) {
-    faults::BeforeShow();
-    ShowForm(window, centreOnScreen);
-}
+void ShowMainForm(NativeWindow& window, bool centreOnScreen) { ShowForm(window, centreOnScreen); }
 
 void ShowForm(NativeWindow& window, bool centreOnScreen) {
     if (window.id) murkle_show(window.id, centreOnScreen);

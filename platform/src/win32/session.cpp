@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "faults.hpp"
 #include "messages.hpp"
 #include "sysutils.hpp"
 #include "win32.hpp"
@@ -120,7 +119,7 @@ std::string_view FindFormResource(const std::string& name) {
 
 bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
     Session* session = current;
-    if (!session || faults::RefuseTimer()) return false;
+    if (!session) return false;
     if (!SetTimer(session->utility.hwnd, TimerId(timer), intervalMs, nullptr)) return false;
     auto& timers = session->timers;
     if (std::find(timers.begin(), timers.end(), &timer) == timers.end()) timers.push_back(&timer);

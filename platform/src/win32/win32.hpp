@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend.hpp"
+#include "guarded.hpp"
 
 namespace backend {
 
@@ -62,13 +63,6 @@ struct Session {
 };
 
 inline UINT_PTR TimerId(TimerEvents& timer) noexcept { return reinterpret_cast<UINT_PTR>(&timer); }
-
-// The session now running, or null.
-Session* CurrentSession() noexcept;
-
-// For test builds: destroys the edit control of each of the thread's
-// top-level windows, as another program could.
-void DestroyViewsBehindTheirForms() noexcept;
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -2,7 +2,6 @@
 // comes through here, and no exception goes back into USER32 from it.
 #include <algorithm>
 
-#include "faults.hpp"
 #include "win32.hpp"
 
 namespace backend {
@@ -119,7 +118,6 @@ LRESULT UtilityMessage(NativeWindow& utility, UINT message, WPARAM wParam, LPARA
         const auto found = std::find_if(timers.begin(), timers.end(),
                                         [wParam](TimerEvents* timer) { return TimerId(*timer) == wParam; });
         if (found == timers.end()) return 0;
-        if (faults::BeforeTick() == faults::TickFault::LoseViews) DestroyViewsBehindTheirForms();
         (*found)->Fired();
         return 0;
     }
@@ -199,7 +197,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
         return Dispatch(*window, message, wParam, lParam);
     } catch (...) {
-        if (Session* session = CurrentSession()) session->application->Failed(std::current_exception());
+        ReportFailure();
         return 0;
     }
 }

@@ -1,7 +1,6 @@
 // Creating our windows and pushing stored properties to them.
 #include <algorithm>
 
-#include "faults.hpp"
 #include "messages.hpp"
 #include "sysutils.hpp"
 #include "win32.hpp"
@@ -9,12 +8,6 @@
 namespace backend {
 
 namespace {
-
-Session& RequireSession() {
-    Session* session = CurrentSession();
-    if (!session) throw EOutOfResources(messages::WindowNotCreated);
-    return *session;
-}
 
 HICON LoadMainIcon(HINSTANCE instance, int size) {
     const HANDLE icon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED);
@@ -92,6 +85,10 @@ void Show(NativeWindow& window, bool centreOnScreen, int command) {
 
 void DestroyViewsBehindTheirForms() noexcept { EnumThreadWindows(GetCurrentThreadId(), DestroyView, 0); }
 
+// Another program's DestroyWindow on ours fails: only a window's own thread
+// destroys it.
+void DestroyWindowsFromAnotherConnection() noexcept {}
+
 void DestroyNativeWindow(NativeWindow* window) noexcept {
     if (!window) return;
     window->events = nullptr;  // its owner is going: report nothing more
@@ -102,7 +99,6 @@ void DestroyNativeWindow(NativeWindow* window) noexcept {
 
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     Session& session = RequireSession();
-    faults::BeforeCreateForm();
     const wchar_t* className = FormClass(session, params.className);
 
     WindowPtr window(new NativeWindow);
@@ -170,7 +166,6 @@ void SetCaption(NativeWindow& window, const std::string& caption) {
 bool SetEditText(NativeWindow& window, const std::string& text) {
     // The edit control breaks lines only at CR LF.
     const std::wstring wide = Widen(AdjustLineBreaks(text));
-    if (faults::RefuseText()) return false;
     return SendMessageW(window.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())) != FALSE;
 }
 
@@ -207,7 +202,6 @@ int ClientHeight(const NativeWindow& window) {
 }
 
 void ShowMainForm(NativeWindow& window, bool centreOnScreen) {
-    faults::BeforeShow();
     if (Session* session = CurrentSession()) session->mainForm = &window;
     Show(window, centreOnScreen, StartupShowCommand());
 }

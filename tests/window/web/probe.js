@@ -62,7 +62,7 @@ function failureCases(where) {
 
 // ---- the behaviours every desktop shares (behaviours.tsv), this desktop's column
 
-const DESKTOPS = ['windows', 'linux', 'web'];
+const DESKTOPS = ['windows', 'linux', 'web', 'terminal'];
 const TEST_NAME = /^[A-Z][A-Za-z0-9]*\.[A-Z][A-Za-z0-9]*$/;
 
 // What a row holds a test to: its values by key, read as the table says.
@@ -109,13 +109,13 @@ function behaviours(desktop = 'web') {
     const row = { name: fields[0], test: null, error: null, values: {} };
     const cell = fields[column] || '';
     if (!TEST_NAME.test(row.name)) row.error = `${where}"${row.name}" is not a test's name (Suite.Name)`;
-    else if (fields.length < 4) row.error = `${where}a column of windows, linux and web is missing`;
+    else if (fields.length < 1 + DESKTOPS.length) row.error = `${where}a column of ${DESKTOPS.join(', ')} is missing`;
     else if (cell === 'yes') row.test = row.name;
     else if (TEST_NAME.test(cell)) row.test = cell;
     else if (!/^no: *\S/.test(cell)) {
       row.error = `${where}the ${desktop} column says "${cell}": neither \`yes\`, a test's name, nor \`no:\` and why`;
     }
-    for (const pair of fields.slice(4)) {
+    for (const pair of fields.slice(1 + DESKTOPS.length)) {
       const equals = pair.indexOf('=');
       if (equals < 0) row.error = `${where}"${pair}" is not key=value`;
       else row.values[pair.slice(0, equals)] = pair.slice(equals + 1);

@@ -145,7 +145,7 @@ def message_of(fault):
 
 DESKTOP = "linux"
 BEHAVIOURS_TABLE = os.path.join(_TABLES, "behaviours.tsv")
-_DESKTOPS = ("windows", "linux", "web")  # the table's columns after the test's name
+_DESKTOPS = ("windows", "linux", "web", "terminal")  # the table's columns after the test's name
 _TEST_NAME = re.compile(r"[A-Z][A-Za-z0-9]*\.[A-Z][A-Za-z0-9]*$")
 
 
@@ -196,8 +196,8 @@ def behaviours(path=BEHAVIOURS_TABLE, desktop=DESKTOP):
             if not _TEST_NAME.match(row.name):
                 row.error = where + '"%s" is not a test\'s name (Suite.Name)' % row.name
                 row.name = "Behaviours.Line%d" % number
-            elif len(fields) < 4:
-                row.error = where + "a column of windows, linux and web is missing"
+            elif len(fields) < 1 + len(_DESKTOPS):
+                row.error = where + "a column of %s is missing" % ", ".join(_DESKTOPS)
             elif cell == "yes":
                 row.test = row.name
             elif _TEST_NAME.match(cell):
@@ -205,7 +205,7 @@ def behaviours(path=BEHAVIOURS_TABLE, desktop=DESKTOP):
             elif not re.match(r"no: *\S", cell):
                 row.error = where + ('the %s column says "%s": neither `yes`, a test\'s name, nor `no:` and why '
                                      "this desktop cannot check it" % (desktop, cell))
-            for pair in fields[4:]:
+            for pair in fields[1 + len(_DESKTOPS):]:
                 key, equals, value = pair.partition("=")
                 if not equals:
                     row.error = where + '"%s" is not key=value' % pair

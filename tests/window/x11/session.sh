@@ -2,11 +2,18 @@
 # Runs a command on a desktop of its own: a virtual X display, the openbox
 # window manager and a session bus that ends with it (the accessibility bus
 # and registry start on it on demand, and end with it too). So each Linux
-# window test can run beside any other, the Wine ones included.
+# window test can run beside any other, the Wine ones included. Whatever the
+# command leaves running fails it (desktop.sh); a SIGINT or SIGTERM goes to
+# the command, and the desktop ends after it.
 #
 #     session.sh [--dpi N] [--window-manager openbox|fluxbox|xfwm4]
 #                [--no-window-manager] [--screen WxHxD] command...
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=desktop.sh
+. "$here/desktop.sh"
+murkle_desktop_reaped "$0" "$@"
+work=$MURKLE_DESKTOP_WORK
 
 dpi=""
 window_manager=openbox
@@ -21,37 +28,14 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/murkle-x11.XXXXXX")
-pids=()
-# shellcheck disable=SC2317 # run by the trap below
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    # What does not end on TERM within two seconds (a window manager still
-    # starting on a loaded machine) is killed, so that the desktop's end
-    # never holds the test up to ctest's timeout.
-    local alive pid
-    for _ in $(seq 40); do
-        alive=""
-        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-        [ -z "$alive" ] && break
-        sleep 0.05
-    done
-    for pid in "${pids[@]}"; do
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=../../../scripts/xvfb.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/xvfb.sh"
+. "$here/../../../scripts/xvfb.sh"
 if ! murkle_start_xvfb "$screen" "$work/xvfb.log"; then
     echo "session: Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1
 fi
-pids+=("$MURKLE_XVFB_PID")
+murkle_desktop_service "$MURKLE_XVFB_PID"
 # For tests of a display that goes away under the program.
 export MURKLE_DISPLAY_SERVER_PID=$MURKLE_XVFB_PID
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE
@@ -62,6 +46,8 @@ export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 
 [ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
+# One bus for the window manager and the command.
+murkle_desktop_bus
 
 if [ -n "$window_manager" ]; then
     command -v "$window_manager" >/dev/null ||
@@ -69,12 +55,12 @@ if [ -n "$window_manager" ]; then
     case $window_manager in
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
     fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
-    # Its settings come from xfconfd, over a session bus of its own; no
-    # compositing, so that the tests read the windows' own pixels.
-    xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+    # Its settings come from xfconfd, over the session bus; no compositing,
+    # so that the tests read the windows' own pixels.
+    xfwm4) xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
     *) echo "session: no such window manager: $window_manager" >&2; exit 2 ;;
     esac
-    pids+=($!)
+    murkle_desktop_service $!
     export MURKLE_WINDOW_MANAGER=$window_manager
     # Managed once the window manager names itself on the root window.
     for _ in $(seq 100); do
@@ -83,11 +69,5 @@ if [ -n "$window_manager" ]; then
     done
 fi
 
-# The bus and the accessibility registry announce themselves; only the
-# command's own output is of interest.
-status=0
-dbus-run-session -- "$@" \
-    > >(grep --line-buffered -v -e '^SpiRegistry daemon is running') \
-    2> >(grep --line-buffered -v -e 'Failed to set fd limit' -e 'Activating service' -e 'Successfully activated' >&2) ||
-    status=$?
+murkle_desktop_run "$@"
 exit "$status"

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <limits>
 
+#include "line_feeds.hpp"
+
 namespace backend {
 struct Session {};
 }  // namespace backend
@@ -38,6 +40,8 @@ using fake_desktop::Desktop;
 
 namespace {
 
+Session* current = nullptr;
+
 // What the stand-in's frame adds around a form's client area.
 constexpr int formFrameWidth = 8, formFrameHeight = 30;
 
@@ -48,29 +52,20 @@ int WithFrame(int client, int frame) {
         std::min<long long>(std::numeric_limits<int>::max(), static_cast<long long>(client) + frame));
 }
 
-// The stand-in's control keeps its line breaks as line feeds, whichever of
-// the three the text came with.
-std::string WithLineFeeds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
-}
-
 }  // namespace
 
-void DestroySession(Session* session) noexcept { delete session; }
+void DestroySession(Session* session) noexcept {
+    if (current == session) current = nullptr;
+    delete session;
+}
+
+Session* CurrentSession() noexcept { return current; }
 
 SessionPtr StartSession(ApplicationEvents& failures, const std::string&) {
     Desktop().failures = &failures;
-    return SessionPtr(new Session);
+    SessionPtr session(new Session);
+    current = session.get();
+    return session;
 }
 
 std::string ExecutableTitle() { return "unit"; }
@@ -179,5 +174,27 @@ void Focus(NativeWindow& window) {
 }
 
 bool IsEnabled(const NativeWindow& window) { return window.enabled; }
+
+// Each view is forgotten, and its owner told, as a desktop's would be.
+void DestroyViewsBehindTheirForms() noexcept {
+    for (;;) {
+        auto& windows = Desktop().windows;
+        const auto view = std::find_if(windows.begin(), windows.end(), [](const NativeWindow* window) {
+            return window->kind == NativeWindow::Kind::Edit;
+        });
+        if (view == windows.end()) return;
+        WindowEvents* owner = (*view)->events;
+        windows.erase(view);
+        if (!owner) continue;
+        try {
+            owner->WindowLost();
+        } catch (...) {
+            if (Desktop().failures) Desktop().failures->Failed(std::current_exception());
+        }
+    }
+}
+
+// No other program reaches the stand-in's windows.
+void DestroyWindowsFromAnotherConnection() noexcept {}
 
 }  // namespace backend
