@@ -243,7 +243,7 @@ bench_web() {
     cmake --preset web --log-level=WARNING >/dev/null
     cmake --build --preset web --target murkle >/dev/null
     mkdir -p "$out"
-    node bench/measure_web.js build/web bench/floor_web.html --launches "$launches" \
+    tests/window/web/node_modules/.bin/node bench/measure_web.js build/web bench/floor_web.html --launches "$launches" \
         --idle-seconds "$idle_seconds" --rounds "$launches" 2> >(grep -v "unexpected operator" >&2) >"$out/figures.txt"
     figure() { # page key
         awk -v key="$1.$2" '$1 == key { print $2 }' "$out/figures.txt"

@@ -96,7 +96,7 @@ if [ "$preset" = web ]; then
         exit "$status"
     fi
     echo "run: no display reachable, so headless Chromium shows it: $screenshot, refreshed every 2 s."
-    node tests/window/web/screen.js "$url" "$PWD/$screenshot" &
+    tests/window/web/node_modules/.bin/node tests/window/web/screen.js "$url" "$PWD/$screenshot" &
     viewer=$!
     trap 'kill "$viewer" "$server" 2>/dev/null || true' EXIT
     status=0

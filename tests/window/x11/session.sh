@@ -50,6 +50,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 murkle_desktop_bus
 
 if [ -n "$window_manager" ]; then
+    command -v "$window_manager" >/dev/null ||
+        { echo "session: $window_manager is missing (Debian's package $window_manager; scripts/setup.sh installs it)" >&2; exit 1; }
     case $window_manager in
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
     fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
