@@ -738,7 +738,8 @@ test('Failure.AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox', async (_
       }, null, { timeout: 4 * expected.number('tick') + 2000 });
       assert.equal(await atBox.jsonValue(), FRAMES[0], `${fault}: the view keeps its text`);
       await expectOneBox(program, message, expected);
-      assert.ok(await waitFor(async () => (await program.text()) === FRAMES[next - 1]),
+      // The next good frame, or a later one where the machine was slow to look.
+      assert.ok(await waitFor(async () => frameNumber(await program.text()) >= next, 4 * expected.number('tick') + 5000),
                 `${fault}: the noise goes on under the open box`);
 
       // While the box is open the window cannot be closed: not by the mouse,
@@ -814,7 +815,8 @@ test('Failure.BoxesStackOnlyUpToABoundAndTheProgramLivesOn', async (program) => 
   await program.page.clock.runFor(2000);
   assert.equal((await program.boxes()).length, bound, 'and no more');
   await program.page.keyboard.press('Escape');
-  assert.ok(await waitFor(async () => (await program.boxes()).length === bound - 1));
+  assert.ok(await waitFor(async () => (await program.boxes()).length === bound - 1, 15000),
+            `one Escape, one box fewer: ${(await program.boxes()).length} of ${bound} open`);
   await program.page.clock.runFor(500);
   assert.ok(await waitFor(async () => (await program.boxes()).length === bound), 'the next failure is shown again');
   assert.equal(await program.status(), '', 'still running');

@@ -14,7 +14,7 @@ import warnings
 
 import pyatspi
 from gi.repository import GLib
-from Xlib import X, display as xdisplay, protocol
+from Xlib import X, display as xdisplay, error as xerror, protocol
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)  # pyatspi's own use of Atspi
 
@@ -240,7 +240,12 @@ def window_name(xid):
 
 
 def window_types(xid):
-    prop = x_window(xid).get_full_property(atom("_NET_WM_WINDOW_TYPE"), X.AnyPropertyType)
+    # A window listed a moment ago may be gone by now (a box just closed):
+    # it has no type any more, as a window that never had one.
+    try:
+        prop = x_window(xid).get_full_property(atom("_NET_WM_WINDOW_TYPE"), X.AnyPropertyType)
+    except (xerror.BadWindow, xerror.BadDrawable):
+        return []
     return [_xd().get_atom_name(a) for a in prop.value] if prop else []
 
 
