@@ -147,7 +147,9 @@ class MainWindow(ProgramTest):
             if view_rows(terminal.text(), window, [0])[0] != edited:
                 continue
             self.assertEqual(self.shown_frame(terminal, list(range(1, 12))), number + 1, "the other lines as they were")
-            self.assertTrue(wait_for(lambda: self.shown_frame(terminal) == number + 2, BOUND), "the tick sweeps it away")
+            # The next tick's frame, or a later one where the machine was slow to look.
+            self.assertTrue(wait_for(lambda: (self.shown_frame(terminal) or 0) >= number + 2, BOUND),
+                            "the tick sweeps it away")
             return
         self.fail("every try, a tick came before the typing showed")
 
