@@ -105,7 +105,14 @@ if [ -n "$inside" ]; then
         echo "check-fresh: $name, log in $log"
         rm -f "$root$shot" "$root/tmp/shot.png" "$root/tmp/last-mask.png"
         started=$SECONDS
-        setsid bash -c "$(declare -f in_root); root='$root'; in_root root /root/murkle scripts/run.sh \"\$@\"" \
+        # A script's background job starts with SIGINT ignored, and a signal
+        # ignored at the start can be neither trapped nor passed on: run.sh
+        # gets it back as a terminal's foreground job has it, before setsid.
+        /usr/bin/python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+os.execvp(sys.argv[1], sys.argv[1:])' \
+            setsid bash -c "$(declare -f in_root); root='$root'; in_root root /root/murkle scripts/run.sh \"\$@\"" \
             show "$@" </dev/null >"$log" 2>&1 &
         pid=$!
         while [ -z "$result" ]; do
