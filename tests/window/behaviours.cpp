@@ -126,6 +126,11 @@ const std::vector<Behaviour>& Behaviours() {
     return rows;
 }
 
+const Behaviour& Expected() {
+    static const std::string every;
+    return Expected(every);
+}
+
 const Behaviour& Expected(const std::string& row) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string test = std::string(info->test_suite_name()) + "." + info->name();

@@ -33,8 +33,10 @@ const std::vector<Behaviour>& Behaviours();
 
 // The row the running test checks; `row` names it where the test checks
 // several. Throws, failing the test, where the table has no such row for
-// this desktop.
-const Behaviour& Expected(const std::string& row = {});
+// this desktop. (Two functions, not a default argument: a reference bound
+// to what is called with a temporary looks dangling to newer compilers.)
+const Behaviour& Expected();
+const Behaviour& Expected(const std::string& row);
 
 // The rows of `suite` this desktop is to check and no test of this program
 // registered yet does, each with why its test fails.

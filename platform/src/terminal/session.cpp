@@ -45,7 +45,7 @@ void OnSignal(int number) {
 
 void CatchSignals() {
     for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
-        struct sigaction action {};
+        struct sigaction action = {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -105,10 +105,10 @@ void FollowTerminalSize() {
 void Suspend() {
     curs_set(1);
     endwin();
-    struct sigaction stop {};
+    struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
-    struct sigaction ours {};
+    struct sigaction ours = {};
     sigaction(SIGTSTP, &stop, &ours);
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);

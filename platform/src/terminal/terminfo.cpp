@@ -7,8 +7,8 @@
 namespace backend {
 
 // Declared in terminal.hpp, which cannot be read after <term.h>.
-bool KnownTerminal(const char* type);
-bool HasDirectColour();
+bool KnownTerminal(const char* type);  // NOLINT(misc-use-internal-linkage): used by the backend's other files
+bool HasDirectColour();                // NOLINT(misc-use-internal-linkage): used by the backend's other files
 
 bool KnownTerminal(const char* type) {
     int status = 0;

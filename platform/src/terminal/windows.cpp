@@ -176,7 +176,7 @@ void Focus(NativeWindow& window) {
 bool IsEnabled(const NativeWindow&) {
     // While an error box runs, it alone takes input.
     const Session* session = CurrentSession();
-    return !(session && !session->boxes.empty());
+    return !session || session->boxes.empty();
 }
 
 }  // namespace backend
