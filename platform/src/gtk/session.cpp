@@ -7,6 +7,7 @@
 #include <cctype>
 #include <csignal>
 
+#include "executable_name.hpp"
 #include "gtk.hpp"
 
 namespace backend {
@@ -100,19 +101,7 @@ void DestroySession(Session* session) noexcept {
 }
 
 std::string ExecutableTitle() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-        if (length < 0) return {};
-        if (static_cast<std::size_t>(length) < path.size()) {
-            path.resize(static_cast<std::size_t>(length));
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::size_t extension = name.rfind('.');
-    if (extension != std::string::npos && extension > 0) name.erase(extension);
+    const std::string name = ExecutableBaseName();
     // File names are bytes; the title is text.
     gchar* valid = g_utf8_make_valid(name.c_str(), static_cast<gssize>(name.size()));
     std::string title = valid;

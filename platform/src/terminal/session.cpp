@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 
+#include "executable_name.hpp"
 #include "face_designs.hpp"
 #include "terminal.hpp"
 #include "terminal_messages.hpp"
@@ -268,19 +269,7 @@ void Pump(Session& session) {
 }
 
 std::string ExecutableTitle() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-        if (length < 0) return {};
-        if (static_cast<std::size_t>(length) < path.size()) {
-            path.resize(static_cast<std::size_t>(length));
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::size_t extension = name.rfind('.');
-    if (extension != std::string::npos && extension > 0) name.erase(extension);
+    const std::string name = ExecutableBaseName();
     // File names are bytes; the title is text.
     return Encode(Decode(name));
 }
