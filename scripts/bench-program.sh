@@ -8,12 +8,16 @@
 # ratios; for Linux the same on a desktop of its own (Xvfb, openbox, a session
 # bus), measured by bench/measure_linux.py; for the browser the page against a
 # bare page filling a textarea with the same frames (bench/floor_web.html), in
-# headless Chromium, measured by bench/measure_web.js, with the page's goals.
+# headless Chromium, measured by bench/measure_web.js, with the page's goals;
+# for the terminal murkle-term against a bare ncurses program writing the
+# same frames (bench/floor_term.c), both in pseudo-terminals of the same size,
+# type and locale, measured at the pty by bench/measure_terminal.py.
 #
 #     scripts/bench-program.sh            # 120 ticks (a minute) per program
 #     scripts/bench-program.sh --full     # 1200 ticks (ten minutes) per program
 #     scripts/bench-program.sh --linux    # the Linux table alone
 #     scripts/bench-program.sh --web      # the browser's table alone
+#     scripts/bench-program.sh --terminal # the terminal's table alone
 #     scripts/bench-program.sh --rounds=5 # untouched stretches by turns (3)
 #
 # Not part of the tests: the figures depend on the machine and its load.
@@ -25,14 +29,16 @@ cpu_rounds=3
 windows=1
 linux=1
 web=1
+terminal=1
 for argument in "$@"; do
     case $argument in
     --full) ticks=1200 ;;
-    --linux) windows="" web="" ;;
-    --web) windows="" linux="" ;;
+    --linux) windows="" web="" terminal="" ;;
+    --web) windows="" linux="" terminal="" ;;
+    --terminal) windows="" linux="" web="" ;;
     --rounds=[1-9]*) cpu_rounds=${argument#--rounds=} ;;
     *)
-        echo "usage: scripts/bench-program.sh [--full] [--linux | --web] [--rounds=N]" >&2
+        echo "usage: scripts/bench-program.sh [--full] [--linux | --web | --terminal] [--rounds=N]" >&2
         exit 2
         ;;
     esac
@@ -276,12 +282,67 @@ bench_web() {
     echo "raw figures: $out/figures.txt"
 }
 
+# The terminal: murkle-term against the bare ncurses floor, in ptys of their
+# own, the untouched stretches side by side.
+bench_terminal() {
+    local tree=build/terminal out=build/bench-program/terminal
+    echo "bench: building the terminal preset" >&2
+    cmake --preset terminal --log-level=WARNING >/dev/null
+    cmake --build --preset terminal --target murkle-term murkle_floor_term >/dev/null
+    rm -rf "$out"
+    mkdir -p "$out"
+    strip -o "$out/murkle-term" "$tree/murkle-term"
+    strip -o "$out/floor" "$tree/bench/murkle_floor_term"
+    echo "measuring terminal: $launches launches each, then $cpu_rounds stretches of $idle_seconds s side by side..." >&2
+    /usr/bin/python3 bench/measure_terminal.py "$out/murkle-term" "$out/floor" --launches "$launches" \
+        --idle-seconds "$idle_seconds" --rounds "$cpu_rounds" >"$out/figures.txt"
+    figure() { # program key
+        awk -v key="$1.$2" '$1 == key { $1 = ""; sub(/^ /, ""); print }' "$out/figures.txt"
+    }
+    goal() { # met-condition (awk) text
+        awk "BEGIN { exit !($1) }" && echo "met ($2)" || echo "MISSED ($2)"
+    }
+    line() { # label murkle floor ratio goal
+        printf '%-36s %12s %12s %8s  %s\n' "$@"
+    }
+    local p f size_program size_floor
+    size_program=$(stat -c %s "$out/murkle-term") size_floor=$(stat -c %s "$out/floor")
+    echo
+    echo "Terminal (ncurses $(ncursesw6-config --version 2>/dev/null), a pty of 80x24, TERM=xterm-256color, LANG=C.UTF-8)"
+    line "" "murkle-term" "floor" "ratio" "goal"
+    line "stripped executable (bytes)" "$size_program" "$size_floor" "$(ratio "$size_program" "$size_floor")" ""
+    p=$(figure murkle drawn_ms) f=$(figure floor drawn_ms)
+    line "start to window drawn (ms)" "$p" "$f" "$(ratio "$p" "$f")" ""
+    p=$(figure murkle first_frame_ms) f=$(figure floor first_frame_ms)
+    line "start to first frame (ms)" "$p" "$f" "$(ratio "$p" "$f")" ""
+    paste -d' ' <(figure murkle idle_cpu_ms | tr ' ' '\n') <(figure floor idle_cpu_ms | tr ' ' '\n') >"$out/cpu-rounds.txt"
+    local rm low high
+    read -r p f rm low high < <(cpu_figures "$out/cpu-rounds.txt")
+    line "CPU over ${idle_seconds} s untouched (ms)" "$p" "$f" "$rm" "$(goal "${rm%x} <= 1.05" "<= 1.05x")"
+    echo "  (median of $cpu_rounds stretches side by side; their ratios $low to $high)"
+    p=$(figure murkle peak_rss_kb) f=$(figure floor peak_rss_kb)
+    line "peak RSS (VmHWM, kB)" "$p" "$f" "$(ratio "$p" "$f")" "$(goal "$p <= 1.1 * $f" "<= 1.1x")"
+    p=$(figure murkle rss_anon_kb) f=$(figure floor rss_anon_kb)
+    line "RssAnon at the end (kB)" "$p" "$f" "$(ratio "$p" "$f")" ""
+    line "bytes written before the first frame" "$(figure murkle start_bytes)" "$(figure floor start_bytes)" "" ""
+    p=$(figure murkle frame_bytes) f=$(figure floor frame_bytes)
+    line "bytes written per frame (median)" "$p" "$f" "$(ratio "$p" "$f")" "$(goal "$p <= 1.1 * $f" "<= 1.1x")"
+    line "  the least a frame needs (mean)" "$(figure murkle least_frame_bytes)" "$(figure floor least_frame_bytes)" \
+        "" "murkle-term $(ratio "$p" "$(figure murkle least_frame_bytes)") of it"
+    line "frames shown in a stretch" "$(figure murkle ticks)" "$(figure floor ticks)" "" ""
+    line "exit code on SIGTERM" "$(figure murkle exit_code)" "$(figure floor exit_code)" "" ""
+    echo "libraries: murkle-term: $(objdump -p "$out/murkle-term" | awk '/NEEDED/ { print $2 }' | paste -sd' ')"
+    echo "           floor:       $(objdump -p "$out/floor" | awk '/NEEDED/ { print $2 }' | paste -sd' ')"
+    echo "times are medians of $launches launches by turns; raw figures: $out/figures.txt"
+}
+
 if [ -n "$windows" ]; then
     bench windows x86_64-w64-mingw32 "64-bit (x86_64)"
     bench windows-x86 i686-w64-mingw32 "32-bit (i686)"
 fi
 if [ -n "$linux" ]; then bench_linux; fi
 if [ -n "$web" ]; then bench_web; fi
+if [ -n "$terminal" ]; then bench_terminal; fi
 echo
 echo "times are medians of $launches launches; ticks are counted by matching the view's text against the"
 echo "expected frame sequence; each program is compared with the floor built for its own architecture"
