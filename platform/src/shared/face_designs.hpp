@@ -6,7 +6,6 @@
 // measured by its design, the form keeps its proportions on every desktop.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -48,7 +47,10 @@ inline int DesignedTextHeight(const Font& font, std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i)
             if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
         const double cell = font.measure == Font::Measure::Cell ? font.height : font.height * design.cell;
-        return lines * static_cast<int>(std::lround(cell));
+        // Half up, as lround does for a height (always above zero), without
+        // the maths library: the terminal's program needs nothing else of it.
+        const int whole = static_cast<int>(cell);
+        return lines * (cell - whole >= 0.5 ? whole + 1 : whole);
     }
     return 0;
 }
