@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,9 @@ struct Session {
     // The view's face as cells: a fixed-pitch face of 19 px sets its
     // characters in a cell of about 10 by 20 pixels.
     int cellWidth = 10, cellHeight = 20;
+    // What the screen was last drawn in full of (screen.cpp): while it stays
+    // so, a turn draws only the edit controls again.
+    std::vector<std::uintptr_t> drawnScene;
 };
 
 // One turn of the loop: waits for a key, a signal or the next timer, and

@@ -19,18 +19,19 @@ void Forget(std::vector<NativeWindow*>& windows, const NativeWindow* window) {
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
 }
 
-// Each line feed, CR LF or lone CR ends a line.
-std::vector<std::u32string> Lines(const std::u32string& text) {
-    std::vector<std::u32string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == U'\n' || text[i] == U'\r') {
-            if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
-            lines.emplace_back();
-            continue;
-        }
-        lines.back() += text[i];
+// Each line feed, CR LF or lone CR ends a line. Into the lines there were:
+// each tick's text reuses their storage.
+void SplitLines(const std::u32string& text, std::vector<std::u32string>& lines) {
+    std::size_t count = 0, start = 0;
+    for (std::size_t i = 0;; ++i) {
+        if (i < text.size() && text[i] != U'\n' && text[i] != U'\r') continue;
+        if (count == lines.size()) lines.emplace_back();
+        lines[count++].assign(text, start, i - start);
+        if (i >= text.size()) break;
+        if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+        start = i + 1;
     }
-    return lines;
+    lines.resize(count);
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ bool SetEditText(NativeWindow& window, const std::string& text) {
     const std::u32string decoded = Decode(text);
     // The control takes nothing but UTF-8.
     if (decoded.find(U'\uFFFD') != std::u32string::npos && text.find("\xEF\xBF\xBD") == std::string::npos) return false;
-    window.lines = Lines(decoded);
+    SplitLines(decoded, window.lines);
     // As an edit control does: the cursor at the start.
     window.row = window.column = 0;
     return true;
