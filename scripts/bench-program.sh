@@ -15,6 +15,7 @@
 #
 #     scripts/bench-program.sh            # 120 ticks (a minute) per program
 #     scripts/bench-program.sh --full     # 1200 ticks (ten minutes) per program
+#     scripts/bench-program.sh --windows  # the two Windows tables alone
 #     scripts/bench-program.sh --linux    # the Linux table alone
 #     scripts/bench-program.sh --web      # the browser's table alone
 #     scripts/bench-program.sh --terminal # the terminal's table alone
@@ -33,12 +34,13 @@ terminal=1
 for argument in "$@"; do
     case $argument in
     --full) ticks=1200 ;;
+    --windows) linux="" web="" terminal="" ;;
     --linux) windows="" web="" terminal="" ;;
     --web) windows="" linux="" terminal="" ;;
     --terminal) windows="" linux="" web="" ;;
     --rounds=[1-9]*) cpu_rounds=${argument#--rounds=} ;;
     *)
-        echo "usage: scripts/bench-program.sh [--full] [--linux | --web | --terminal] [--rounds=N]" >&2
+        echo "usage: scripts/bench-program.sh [--full] [--windows | --linux | --web | --terminal] [--rounds=N]" >&2
         exit 2
         ;;
     esac
@@ -52,11 +54,14 @@ idle_seconds=60
 launches=5
 # The CPU of one untouched stretch moves with the machine's load by more than
 # the programs differ: single runs of the same two executables on a shared
-# 15-core machine gave the 64-bit build 0.86x and 1.22x the floor's. So it is
-# taken in rounds, the program and its floor by turns (which one goes first
-# alternates), and the figures are medians: each program's, and of the
-# rounds' ratios, whose range is printed beside. Each round after the first
-# is one launch and the untouched stretch, to tick 120.
+# 15-core machine gave the 64-bit build 0.86x and 1.22x the floor's, and
+# rounds taken by turns still spread from 0.93x to 1.22x, the load moving
+# between one program's minute and the other's. So the stretches are taken
+# in rounds with the program and its floor running side by side, in the
+# same seconds (each in a launch of its own, to tick 120), and the figures
+# are medians: each program's, and of the rounds' ratios, whose range is
+# printed beside. The launches' times and the memory figures come from a
+# run of each by turns before the rounds.
 round_ticks=$((idle_seconds * 2))
 
 bash scripts/setup.sh
@@ -87,21 +92,19 @@ cpu_figures() { # file
               printf "%s %s %.2fx %.2fx %.2fx\n", pm, fm, rm, r[1], r[n] }' "$1"
 }
 # The untouched stretches' CPU from a folder's figures, one round a line:
-# murkle.txt and floor.txt, then murkle-N.txt and floor-N.txt.
+# murkle-cpu-N.txt and floor-cpu-N.txt.
 cpu_rounds_file() { # folder
-    local round suffix
+    local round
     for ((round = 1; round <= cpu_rounds; round++)); do
-        suffix=""
-        ((round == 1)) || suffix="-$round"
-        echo "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/murkle$suffix.txt")" \
-            "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/floor$suffix.txt")"
+        echo "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/murkle-cpu-$round.txt")" \
+            "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/floor-cpu-$round.txt")"
     done
 }
 cpu_row() { # label file
     local p f rm low high
     read -r p f rm low high < <(cpu_figures "$2")
     row "$1" "$p" "$f" "$rm"
-    echo "  (median of $cpu_rounds rounds by turns; the rounds' ratios $low to $high)"
+    echo "  (median of $cpu_rounds rounds side by side; the rounds' ratios $low to $high)"
 }
 row() { # label program floor ratio
     printf '%-34s %14s %14s %10s\n' "$1" "$2" "$3" "$4"
@@ -133,15 +136,14 @@ bench() { # preset mingw-triplet label
     }
     measure murkle TForm1 murkle "$launches" "$ticks"
     measure floor MurkleFloor floor "$launches" "$ticks"
-    local round
-    for ((round = 2; round <= cpu_rounds; round++)); do
-        if ((round % 2 == 0)); then
-            measure floor MurkleFloor "floor-$round" 1 "$round_ticks"
-            measure murkle TForm1 "murkle-$round" 1 "$round_ticks"
-        else
-            measure murkle TForm1 "murkle-$round" 1 "$round_ticks"
-            measure floor MurkleFloor "floor-$round" 1 "$round_ticks"
-        fi
+    local round program floor
+    for ((round = 1; round <= cpu_rounds; round++)); do
+        measure murkle TForm1 "murkle-cpu-$round" 1 "$round_ticks" &
+        program=$!
+        measure floor MurkleFloor "floor-cpu-$round" 1 "$round_ticks" &
+        floor=$!
+        wait "$program"
+        wait "$floor"
     done
 
     figure() { # exe key
@@ -198,15 +200,14 @@ bench_linux() {
     }
     measure murkle murkle "$launches" "$ticks"
     measure floor floor "$launches" "$ticks"
-    local round
-    for ((round = 2; round <= cpu_rounds; round++)); do
-        if ((round % 2 == 0)); then
-            measure floor "floor-$round" 1 "$round_ticks"
-            measure murkle "murkle-$round" 1 "$round_ticks"
-        else
-            measure murkle "murkle-$round" 1 "$round_ticks"
-            measure floor "floor-$round" 1 "$round_ticks"
-        fi
+    local round program floor
+    for ((round = 1; round <= cpu_rounds; round++)); do
+        measure murkle "murkle-cpu-$round" 1 "$round_ticks" &
+        program=$!
+        measure floor "floor-cpu-$round" 1 "$round_ticks" &
+        floor=$!
+        wait "$program"
+        wait "$floor"
     done
 
     figure() { # exe key
