@@ -99,22 +99,25 @@ char32_t Shown(const Session& session, char32_t c) {
 // the text took, whether or not they were on the screen.
 int PutText(const Session& session, int row, int column, const std::u32string& text, int width, const Style& style) {
     thread_local std::wstring shown;
-    shown.clear();
-    const bool onScreen = row >= 0 && row < LINES;
+    if (shown.size() < text.size()) shown.resize(text.size());
+    // The cells from `column` on that are on the screen.
+    const int room = row >= 0 && row < LINES ? std::min(width, COLS - column) : 0;
     int used = 0, first = -1;
+    std::size_t count = 0;
     for (const char32_t c : text) {
-        const int cells = session.utf8 && c >= 0x80 ? CellsOf(c) : 1;
+        const bool plain = c >= 0x20 && c < 0x7F;
+        const int cells = plain || !session.utf8 ? 1 : CellsOf(c);
         if (used + cells > width) break;
-        if (onScreen && column + used >= 0 && column + used + cells <= COLS) {
+        if (used + cells <= room && column + used >= 0) {
             if (first < 0) first = column + used;
-            shown += static_cast<wchar_t>(c >= 0x20 && c < 0x7F ? c : Shown(session, c));
+            shown[count++] = static_cast<wchar_t>(plain ? c : Shown(session, c));
         }
         used += cells;
     }
-    if (!shown.empty()) {
+    if (count > 0) {
         int pair = style.pair;
         attr_set(style.attributes, static_cast<short>(pair), &pair);
-        mvaddnwstr(row, first, shown.c_str(), static_cast<int>(shown.size()));
+        mvaddnwstr(row, first, shown.data(), static_cast<int>(count));
         attr_set(A_NORMAL, 0, nullptr);
     }
     return used;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,9 @@ void TypeInto(NativeWindow& edit, wint_t key, bool isKeyCode);
 
 // UTF-8 and code points; an invalid byte is U+FFFD.
 std::u32string Decode(const std::string& text);
+// The same into `out`, whose storage it reuses.
+void DecodeInto(std::string_view text, std::u32string& out);
+bool IsUtf8(std::string_view text);
 std::string Encode(const std::u32string& text);
 // Cells a code point takes: two for a wide one.
 int CellsOf(char32_t c);

@@ -21,15 +21,15 @@ void Forget(std::vector<NativeWindow*>& windows, const NativeWindow* window) {
 
 // Each line feed, CR LF or lone CR ends a line. Into the lines there were:
 // each tick's text reuses their storage.
-void SplitLines(const std::u32string& text, std::vector<std::u32string>& lines) {
+void SplitLines(std::string_view text, std::vector<std::u32string>& lines) {
     std::size_t count = 0, start = 0;
-    for (std::size_t i = 0;; ++i) {
-        if (i < text.size() && text[i] != U'\n' && text[i] != U'\r') continue;
+    for (;;) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
         if (count == lines.size()) lines.emplace_back();
-        lines[count++].assign(text, start, i - start);
-        if (i >= text.size()) break;
-        if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
-        start = i + 1;
+        DecodeInto(text.substr(start, end - start), lines[count++]);
+        if (end == text.size()) break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     lines.resize(count);
 }
@@ -115,10 +115,9 @@ void SetCaption(NativeWindow& window, const std::string& caption) {
 
 bool SetEditText(NativeWindow& window, const std::string& text) {
     if (window.kind != NativeWindow::Kind::Edit) return false;
-    const std::u32string decoded = Decode(text);
     // The control takes nothing but UTF-8.
-    if (decoded.find(U'\uFFFD') != std::u32string::npos && text.find("\xEF\xBF\xBD") == std::string::npos) return false;
-    SplitLines(decoded, window.lines);
+    if (!IsUtf8(text)) return false;
+    SplitLines(text, window.lines);
     // As an edit control does: the cursor at the start.
     window.row = window.column = 0;
     return true;
