@@ -30,10 +30,11 @@ function(murkle_program name faults)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
 murkle_program(murkle-term platform_no_faults)
+target_link_options(murkle-term PRIVATE $<$<CONFIG:Release>:-s>)
 # The C++ runtime linked in, only what the program uses of it: loading the
 # whole shared library put 1.1 MB more in every running copy's memory than a
 # bare ncurses program has, and the package then needs ncurses and libc only.
-target_link_options(murkle-term PRIVATE "$<$<CONFIG:Release>:-s;-static-libstdc++;-static-libgcc>")
+target_link_options(murkle-term PRIVATE "$<$<CONFIG:Release>:-static-libstdc++;-static-libgcc>")
 
 add_subdirectory(tests/window/programs)
 add_subdirectory(tests/seam)
