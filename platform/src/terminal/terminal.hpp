@@ -97,9 +97,8 @@ void TypeInto(NativeWindow& edit, wint_t key, bool isKeyCode);
 
 // UTF-8 and code points; an invalid byte is U+FFFD.
 std::u32string Decode(const std::string& text);
-// The same into `out`, whose storage it reuses.
-void DecodeInto(std::string_view text, std::u32string& out);
-bool IsUtf8(std::string_view text);
+// The same into `out`, whose storage it reuses; whether all of it was UTF-8.
+bool DecodeInto(std::string_view text, std::u32string& out);
 std::string Encode(const std::u32string& text);
 // Cells a code point takes: two for a wide one.
 int CellsOf(char32_t c);

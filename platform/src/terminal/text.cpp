@@ -49,17 +49,15 @@ bool EachCodePoint(std::string_view text, Take&& take) {
 
 }  // namespace
 
-bool IsUtf8(std::string_view text) {
-    return EachCodePoint(text, [](char32_t) {});
-}
-
-void DecodeInto(std::string_view text, std::u32string& out) {
-    // What starts as ASCII (all of a view's every tick) at once.
-    std::size_t ascii = 0;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-    out.resize(ascii);
-    for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<unsigned char>(text[i]);
-    EachCodePoint(text.substr(ascii), [&](char32_t c) { out += c; });
+bool DecodeInto(std::string_view text, std::u32string& out) {
+    out.resize(text.size());  // never more code points than bytes
+    std::size_t count = 0, i = 0;
+    // What starts as ASCII (all of a view's every tick) a byte at a time.
+    for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+        out[count++] = static_cast<unsigned char>(text[i]);
+    const bool valid = EachCodePoint(text.substr(i), [&](char32_t c) { out[count++] = c; });
+    out.resize(count);
+    return valid;
 }
 
 std::u32string Decode(const std::string& text) {
