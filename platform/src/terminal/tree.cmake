@@ -29,10 +29,24 @@ function(murkle_program name faults)
   target_link_libraries(${name} PRIVATE murkel1 ${faults} platform_library_failures)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
+# What the user gets carries no symbols, nor the compiler's name and version
+# (which -s leaves in .comment), as Debian strips its own programs. A
+# sanitised Debug tree keeps them, for its reports.
 murkle_program(murkle-term platform_no_faults)
-target_link_options(murkle-term PRIVATE $<$<CONFIG:Release>:-s>)
+if(NOT MURKLE_SANITIZED)
+  target_link_options(murkle-term PRIVATE $<$<CONFIG:Release>:-s>)
+  add_custom_command(TARGET murkle-term POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:murkle-term>
+    VERBATIM)
+endif()
 
 add_subdirectory(tests/window/programs)
 add_subdirectory(tests/seam)
 add_subdirectory(tests/window/terminal)
 add_subdirectory(tests/style)
+# The Debian package of this very build, and the tests that install it; the
+# sanitised tree is for its tests alone.
+if(NOT MURKLE_SANITIZED)
+  include(packaging/debian/murkle-term.cmake)
+  add_subdirectory(tests/package)
+endif()
