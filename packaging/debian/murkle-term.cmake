@@ -11,7 +11,6 @@ set(MURKLE_DEB_PROGRAM murkle-term)
 target_link_options(murkle-term PRIVATE -static-libstdc++ -static-libgcc)
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
-add_custom_target(murkle_debian_files ALL DEPENDS ${MURKLE_DEB_GZIPPED})
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "aqua character noise in a terminal")
 # Lines of at most 80 columns, as dpkg shows them.
