@@ -164,7 +164,15 @@ if [ -z "$inside" ]; then
     # package's stays).
     prepared=$cache/with-$package_name-$(package_fields | sha256sum | cut -c1-16)
     if [ ! -e "$prepared/made" ]; then
-        rm -rf "$cache/with-$package_name"-*
+        # This package's layers of other fields go (murkle's are not
+        # murkle-term's), and so does one named by its fields alone, from
+        # before each package had its own.
+        for old in "$cache"/with-*; do
+            case ${old##*/} in
+                "with-$package_name-"???????????????? | with-????????????????)
+                    [[ ${old##*/} =~ -[0-9a-f]{16}$ ]] && rm -rf "$old" ;;
+            esac
+        done
         mkdir -p "$prepared"
         echo "install_test: bringing what $package_name asks for ($(package_fields)) into $prepared" \
             "(once for these fields)"
