@@ -85,7 +85,6 @@ files() {
 man_version() { zcat "$tree/usr/share/man/man1/$name.1.gz" | sed -n "s/^\\.TH .*\"$name \\([^\"]*\\)\".*/\\1/p"; }
 changelog_version() { zcat "$tree/usr/share/doc/$package/changelog.gz" | dpkg-parsechangelog -l - -S Version; }
 man_page() { LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$tree/usr/share/man/man1/$name.1.gz" >/dev/null; }
-needed() { readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | LC_ALL=C sort | tr '\n' ' '; }
 
 # shellcheck source=murkle.sh
 . "$(dirname "${BASH_SOURCE[0]}")/$package.sh"

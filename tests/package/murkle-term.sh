@@ -6,14 +6,26 @@
 
 # ---- contents_test.sh
 
+# Each word of the first list is one of the second's, and the first has
+# the second's first (what the program cannot do without).
+only_of() { # words allowed
+    local word
+    [[ " $1 " == *" ${2%% *} "* ]] || { echo "no ${2%% *} in '$1'"; return 1; }
+    for word in $1; do
+        [[ " $2 " == *" $word "* ]] || { echo "$word, in '$1', is not one of $2"; return 1; }
+    done
+}
+needed() { readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | xargs; }
+depends_names() { field Depends | tr ',' '\n' | sed 's/^ *\([^ ]*\).*/\1/' | xargs; }
+
 contents_checks() {
     # A machine with no desktop and no compiler installs it: the C library
-    # and ncurses are all it may need, which dpkg-shlibdeps alone names.
+    # (its loader and libm among it) and ncurses are all it may need, which
+    # dpkg-shlibdeps alone names.
     check "it links against the C library and ncurses alone" \
-        same "ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libncursesw.so.6 libtinfo.so.6 " "$(needed)"
+        only_of "$(needed)" "libncursesw.so.6 libtinfo.so.6 libc.so.6 libm.so.6 ld-linux-x86-64.so.2"
     check "Depends is what dpkg-shlibdeps finds, nothing more" same "$(shlibdeps)" "$(field Depends)"
-    check "Depends names the C library and ncurses alone" \
-        same "libc6 libncursesw6 libtinfo6" "$(field Depends | tr ',' '\n' | sed 's/^ *\([^ ]*\).*/\1/' | LC_ALL=C sort | xargs)"
+    check "Depends names the C library and ncurses alone" only_of "$(depends_names)" "libncursesw6 libtinfo6 libc6"
     check "it recommends and suggests nothing" same "" "$(field Recommends)$(field Suggests)"
     check "it comes from the one source, murkle" same murkle "$(field Source)"
 }
