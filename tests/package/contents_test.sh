@@ -62,11 +62,14 @@ shlibdeps() {
 # dpkg-buildflags asks for -fcf-protection): the code's indirect branch
 # targets start with endbr64. Without it only the C library's start files
 # bring a few; with it every function that can be called through a pointer
-# has one, hundreds in murkle.
+# has one, hundreds in murkle. A package whose program carries marked code
+# of others (a static library) sets a higher floor, branch_targets_floor.
+branch_targets_floor=100
 branch_targets_marked() {
     local count
     count=$(objdump -d "$binary" | grep -c 'endbr64')
-    [ "$count" -ge 100 ] || { echo "$count endbr64 instructions, not the hundreds -fcf-protection leaves"; return 1; }
+    [ "$count" -ge "$branch_targets_floor" ] ||
+        { echo "$count endbr64 instructions, not the $branch_targets_floor and more -fcf-protection leaves"; return 1; }
 }
 cf_protection_asked() {
     DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -qw -- -fcf-protection

@@ -6,6 +6,11 @@
 
 # ---- contents_test.sh
 
+# The C++ runtime linked in brings marked branch targets of its own (120 of
+# Debian 12's libstdc++): murkle-term's code with -fcf-protection brings 550
+# more (measured 2026-12-31 with Debian 12's g++ 12), without it none.
+branch_targets_floor=400
+
 # Each word of the first list is one of the second's, and the first has
 # the second's first (what the program cannot do without).
 only_of() { # words allowed
