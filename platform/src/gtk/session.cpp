@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "end_signals.hpp"
 #include "executable_name.hpp"
 #include "gtk.hpp"
 #include "resource_name.hpp"
@@ -16,23 +17,14 @@ namespace {
 
 Session* current = nullptr;
 
-// The end of the user's session (SIGHUP) or a request to end (SIGTERM, as
-// `kill` and a session manager send): the program ends, even over an open box.
+// SIGINT comes from Ctrl+C in the terminal that started the program.
 gboolean OnEndSignal(gpointer data) {
-    auto* session = static_cast<Session*>(data);
-    Guarded([&] { session->application->SessionEnding(); });
+    EndRequested(*static_cast<Session*>(data));
     return G_SOURCE_CONTINUE;
 }
 
-// Ctrl+C in the terminal that started the program: as a click on the close
-// button, which an open box holds off. Pressed again, the user insists: the
-// program ends as on SIGTERM.
 gboolean OnInterrupt(gpointer data) {
-    auto* session = static_cast<Session*>(data);
-    if (++session->interrupts > 1)
-        Guarded([&] { session->application->SessionEnding(); });
-    else
-        Guarded([&] { session->application->CloseRequested(); });
+    Interrupted(*static_cast<Session*>(data));
     return G_SOURCE_CONTINUE;
 }
 

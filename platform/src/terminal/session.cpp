@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "embedded_resources.hpp"
+#include "end_signals.hpp"
 #include "executable_name.hpp"
 #include "face_designs.hpp"
 #include "terminal.hpp"
@@ -119,16 +120,10 @@ void HandleSignal(Session& session, int number) {
     switch (number) {
     case SIGTERM:
     case SIGHUP:
-        // A request to end, or the terminal gone: the program ends, even over an open box.
-        Guarded([&] { session.application->SessionEnding(); });
+        EndRequested(session);
         break;
     case SIGINT:
-        // Ctrl+C: as a click on the close button, which an open box holds
-        // off. Pressed again, the user insists.
-        if (++session.interrupts > 1)
-            Guarded([&] { session.application->SessionEnding(); });
-        else
-            Guarded([&] { session.application->CloseRequested(); });
+        Interrupted(session);
         break;
     case SIGTSTP:
         Suspend();
@@ -259,7 +254,7 @@ void Pump(Session& session) {
     if (ready > 0 && (watched[1].revents & POLLIN)) ReadSignals(session);
     if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // The terminal is gone without a SIGHUP: as if it had come.
-        Guarded([&] { session.application->SessionEnding(); });
+        EndRequested(session);
         session.timers.clear();
         return;
     }
@@ -287,10 +282,7 @@ std::string_view FindFormResource(const std::string& name) { return FindEmbedded
 // the form keeps its proportions.
 int MeasureTextHeight(const Font& font, const std::string& text) {
     if (const int designed = DesignedTextHeight(font, text); designed > 0) return designed;
-    int lines = 1;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
-    return lines * (font.height > 0 ? font.height : 16);
+    return LineCount(text) * (font.height > 0 ? font.height : 16);
 }
 
 int ScreenPixelsPerInch() { return 96; }

@@ -9,15 +9,6 @@ namespace backend {
 
 namespace {
 
-bool SameFace(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // Faces that form descriptions name, and faces of near metrics for the
 // browser to take in their place where the machine lacks them, then the
 // generic family of the face's kind. The browser picks the first it has.
