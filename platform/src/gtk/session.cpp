@@ -17,7 +17,8 @@ namespace {
 
 Session* current = nullptr;
 
-// SIGINT comes from Ctrl+C in the terminal that started the program.
+// The signals that ask the program to end: from the session, from `kill`,
+// and Ctrl+C in the terminal that started the program.
 gboolean OnEndSignal(gpointer data) {
     EndRequested(*static_cast<Session*>(data));
     return G_SOURCE_CONTINUE;
