@@ -68,16 +68,10 @@ constexpr StandIns standIns[] = {
     {"Times New Roman", "Liberation Serif", ""},
 };
 
-const StandIns* Known(std::string_view face) {
-    for (const StandIns& known : standIns)
-        if (SameFace(known.face, face)) return &known;
-    return nullptr;
-}
-
 // The face itself or one of its stand-ins, as installed, or empty.
 std::string InstalledFace(const Font& font) {
     if (std::string own = Installed(font.name); !own.empty()) return own;
-    if (const StandIns* known = Known(font.name))
+    if (const StandIns* known = FaceEntry(standIns, font.name))
         for (std::string_view standIn : {known->first, known->second})
             if (std::string installed = Installed(standIn); !installed.empty()) return installed;
     return {};

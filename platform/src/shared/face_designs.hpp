@@ -41,17 +41,24 @@ inline bool SameFace(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The entry of `table` (of entries that each name their `face`) for `face`,
+// or null.
+template <class Entry, std::size_t size>
+const Entry* FaceEntry(const Entry (&table)[size], std::string_view face) {
+    for (const Entry& entry : table)
+        if (SameFace(entry.face, face)) return &entry;
+    return nullptr;
+}
+
 // The height in pixels of `text`, its lines (each line break of any form
 // one), in `font` as its face is designed; 0 where its design is not known
 // here or the font has the desktop's default size.
 inline int DesignedTextHeight(const Font& font, std::string_view text) {
     if (font.height <= 0) return 0;
-    for (const FaceDesign& design : faceDesigns) {
-        if (!SameFace(design.face, font.name)) continue;
-        const double cell = font.measure == Font::Measure::Cell ? font.height : font.height * design.cell;
-        return LineCount(text) * static_cast<int>(std::lround(cell));
-    }
-    return 0;
+    const FaceDesign* design = FaceEntry(faceDesigns, font.name);
+    if (!design) return 0;
+    const double cell = font.measure == Font::Measure::Cell ? font.height : font.height * design->cell;
+    return LineCount(text) * static_cast<int>(std::lround(cell));
 }
 
 }  // namespace backend
