@@ -155,7 +155,7 @@ build_preset() { # preset
 # <tree>/<what>, whose output says why; the other trees' tests still run.
 declare -A stand_in=()
 declare -A tree_prefix=([native]=native/ [windows]=windows-x64/ [windows-x86]=windows-x86/
-    [linux]=linux/ [linux-asan]=linux-asan/ [web]=web/)
+    [linux]=linux/ [linux-asan]=linux-asan/ [web]=web/ [terminal]=terminal/ [terminal-asan]=terminal-asan/)
 fail_tree() { # preset test-name reason-file
     local folder="$repo/build/all/$1"
     mkdir -p "$folder"
@@ -196,7 +196,7 @@ if await_session 0; then
 else
     sessions_failed=1
 fi
-# cmake/wine-emulator.sh runs a test that holds lane N in the session named
+# platform/src/win32/wine-emulator.sh runs a test that holds lane N in the session named
 # by MURKLE_WINE_LANE_N: its display, then its prefix.
 resources='{"version": {"major": 1, "minor": 0}, "local": [{"wine_lanes": ['
 for ((lane = 0; lane < lanes; lane++)); do

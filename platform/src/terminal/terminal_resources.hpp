@@ -1,5 +1,5 @@
 // The form descriptions the program carries, as a table the build makes from
-// src/murkle.gresource.xml (resources.cmake).
+// src/murkle.gresource.xml (shared/embed-resources.cmake).
 #pragma once
 
 #include <cstddef>

@@ -93,7 +93,7 @@ std::string FontCss(const Font& font);
 std::string ColorCss(const Color& color);
 
 // The resources the program carries, made at build time from its resource
-// list (cmake/web-resources.cmake), which FindFormResource looks through.
+// list (platform/src/shared/embed-resources.cmake), which FindFormResource looks through.
 struct EmbeddedResource {
     const char* name;
     const char* data;

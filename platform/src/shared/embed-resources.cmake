@@ -1,8 +1,15 @@
-# Writes OUTPUT, a C++ file that holds the form descriptions src/murkle.gresource.xml
-# lists under /forms, as the browser backend finds them (platform/src/web/web.hpp):
-# the same resource list as the Linux build's, so a form added there reaches
-# every desktop that reads resources by name.
-#   cmake -DLIST=<gresource.xml> -DOUTPUT=<file.cpp> -P web-resources.cmake
+# Writes OUTPUT, a C++ file that holds the form descriptions a resource list
+# (src/murkle.gresource.xml) names under /forms, as ProgramResources() of a
+# backend that carries its resources as a table (declared in HEADER): the same
+# list as the Linux build's, so a form added there reaches every desktop that
+# reads resources by name. Run by murkle_embedded_resources
+# (embedded-resources.cmake):
+#   cmake -DLIST=<gresource.xml> -DHEADER=<header> -DOUTPUT=<file.cpp> -P embed-resources.cmake
+foreach(argument LIST HEADER OUTPUT)
+  if(NOT ${argument})
+    message(FATAL_ERROR "embed-resources.cmake needs -D${argument}=...")
+  endif()
+endforeach()
 file(READ ${LIST} list)
 get_filename_component(folder ${LIST} DIRECTORY)
 string(FIND "${list}" "<gresource prefix=\"/forms\">" start)
@@ -33,8 +40,8 @@ if(index EQUAL 0)
   message(FATAL_ERROR "${LIST} lists no form under /forms")
 endif()
 
-file(WRITE ${OUTPUT}.part "// Made by cmake/web-resources.cmake from murkle.gresource.xml; do not edit.
-#include \"web.hpp\"
+file(WRITE ${OUTPUT}.part "// Made by platform/src/shared/embed-resources.cmake from a resource list; do not edit.
+#include \"${HEADER}\"
 
 namespace backend {
 
