@@ -9,8 +9,9 @@
 #  1. scripts/setup.sh as a user with sudo, in a clone of that user's (the
 #     packages come in through sudo);
 #  2. scripts/test.sh, twice, as root (the package's install test needs root);
-#  3. scripts/run.sh, --x86, --linux and --web, each until its screenshot
-#     shows murkle's noise, then Ctrl+C.
+#  3. scripts/run.sh, --x86, --linux, --web and --terminal, each until its
+#     screenshot (tmux's text screen for the terminal) shows murkle's noise,
+#     then Ctrl+C.
 #
 # It ends with a table: step, time, result and ctest's closing line. Each
 # step's output, the screenshots and the table are in build/check-fresh-SUITE/.
@@ -100,10 +101,12 @@ if [ -n "$inside" ]; then
     show() { # name option...
         local name=$1 log pid shot=/root/murkle/build/murkle-screen.png started result="" changed last
         shift
+        # In a terminal the screenshot is text: tmux's screen of murkle-term.
+        [ "${1:-}" != --terminal ] || shot=/root/murkle/build/murkle-screen.txt
         number=$((number + 1))
         log=$logs/$number-${name//[^A-Za-z0-9.-]/_}.log
         echo "check-fresh: $name, log in $log"
-        rm -f "$root$shot" "$root/tmp/shot.png" "$root/tmp/last-mask.png"
+        rm -f "$root$shot" "$root/tmp/shot.png" "$root/tmp/shot.txt" "$root/tmp/last-mask.png"
         started=$SECONDS
         # A script's background job starts with SIGINT ignored, and a signal
         # ignored at the start can be neither trapped nor passed on: run.sh
@@ -116,7 +119,24 @@ os.execvp(sys.argv[1], sys.argv[1:])' \
             show "$@" </dev/null >"$log" 2>&1 &
         pid=$!
         while [ -z "$result" ]; do
-            if [ -s "$root$shot" ] && ! cmp -s "$root$shot" "$root/tmp/shot.png"; then
+            if [ "${shot##*.}" = txt ] && [ -s "$root$shot" ] && ! cmp -s "$root$shot" "$root/tmp/shot.txt"; then
+                # The noise is what changes between two screens that both
+                # show the window: most of a frame's 384 glyphs.
+                if [ -f "$root/tmp/shot.txt" ]; then
+                    changed=$(python3 - "$root$shot" "$root/tmp/shot.txt" <<'COUNT' || true
+import sys
+new, old = (open(name, encoding="utf-8", errors="replace").read() for name in sys.argv[1:])
+both = "murkle" in new and "murkle" in old
+print(sum(a != b for a, b in zip(new, old)) if both else 0)
+COUNT
+)
+                    if [ "${changed:-0}" -gt 100 ]; then
+                        cp "$root$shot" "$logs/$number-screen.txt"
+                        result="noise: $changed characters changed"
+                    fi
+                fi
+                cp "$root$shot" "$root/tmp/shot.txt"
+            elif [ "${shot##*.}" = png ] && [ -s "$root$shot" ] && ! cmp -s "$root$shot" "$root/tmp/shot.png"; then
                 # The noise is what changes: the aqua (within a fifth) of
                 # each new screenshot against the last one's. A window or
                 # page without it (before the first tick, an aqua focus
@@ -185,6 +205,7 @@ os.execvp(sys.argv[1], sys.argv[1:])' \
     show "run.sh --x86" --x86
     show "run.sh --linux" --linux
     show "run.sh --web" --web
+    show "run.sh --terminal" --terminal
     exit 0
 fi
 

@@ -41,6 +41,7 @@ if [ "${MURKLE_REAPER_PID:-}" != "$PPID" ]; then
         { cat "build/configure-$preset.log"; exit 1; }
     case $preset in
         web | linux) target=murkle ;;
+        terminal) target=murkle-term ;;
         *) target=murkle_programs ;;
     esac
     cmake --build --preset "$preset" --parallel "$(nproc)" --target "$target"
@@ -48,7 +49,6 @@ if [ "${MURKLE_REAPER_PID:-}" != "$PPID" ]; then
 fi
 
 if [ "$preset" = terminal ]; then
-    cmake --build --preset terminal --parallel "$(nproc)" --target murkle-term
     if [ -t 0 ] && [ -t 1 ] && [ -n "${TERM:-}" ] && infocmp "$TERM" >/dev/null 2>&1; then
         exec build/terminal/murkle-term
     fi
@@ -59,6 +59,9 @@ if [ "$preset" = terminal ]; then
     tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 24 -s murkle \
         "exec env TERM=xterm-256color LC_ALL=C.UTF-8 $(printf '%q' "$PWD/build/terminal/murkle-term")"
     trap 'tmux -S "$socket" kill-server 2>/dev/null || true' EXIT
+    # The reaper passes Ctrl+C to this shell alone, and a shell that gets it
+    # while its sleep ends normally goes on: so it ends here, on purpose.
+    trap 'exit 0' INT TERM HUP
     echo "run: no terminal here, so murkle-term runs in tmux: $screen, refreshed every 2 s;"
     echo "run: see it live with: tmux -S $socket attach. Press Ctrl+C to stop."
     while tmux -S "$socket" capture-pane -p -t murkle >"$screen.part" 2>/dev/null; do
