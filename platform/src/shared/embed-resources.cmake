@@ -1,11 +1,11 @@
 # Writes OUTPUT, a C++ file that holds the form descriptions a resource list
 # (src/murkle.gresource.xml) names under /forms, as ProgramResources() of a
-# backend that carries its resources as a table (declared in HEADER): the same
-# list as the Linux build's, so a form added there reaches every desktop that
-# reads resources by name. Run by murkle_embedded_resources
+# backend that carries its resources as a table (embedded_resources.hpp here):
+# the same list as the Linux build's, so a form added there reaches every
+# desktop that reads resources by name. Run by murkle_embedded_resources
 # (embedded-resources.cmake):
-#   cmake -DLIST=<gresource.xml> -DHEADER=<header> -DOUTPUT=<file.cpp> -P embed-resources.cmake
-foreach(argument LIST HEADER OUTPUT)
+#   cmake -DLIST=<gresource.xml> -DOUTPUT=<file.cpp> -P embed-resources.cmake
+foreach(argument LIST OUTPUT)
   if(NOT ${argument})
     message(FATAL_ERROR "embed-resources.cmake needs -D${argument}=...")
   endif()
@@ -41,7 +41,7 @@ if(index EQUAL 0)
 endif()
 
 file(WRITE ${OUTPUT}.part "// Made by platform/src/shared/embed-resources.cmake from a resource list; do not edit.
-#include \"${HEADER}\"
+#include \"embedded_resources.hpp\"
 
 namespace backend {
 

@@ -1,11 +1,11 @@
 # murkle-term and its test builds, from src/ of the terminal's tree
 # (src/CMakeLists.txt includes this). The form descriptions src/murkle.gresource.xml
-# lists are a table of the program's (terminal_resources.hpp).
+# lists are a table of the program's (shared/embedded_resources.hpp).
 include(${PROJECT_SOURCE_DIR}/platform/src/shared/embedded-resources.cmake)
 murkle_embedded_resources(${CMAKE_CURRENT_BINARY_DIR}/murkle-resources.cpp ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml
-  terminal_resources.hpp ${PROJECT_SOURCE_DIR}/src/murkel1.dfm)
+  ${PROJECT_SOURCE_DIR}/src/murkel1.dfm)
 add_library(murkle_resources OBJECT ${CMAKE_CURRENT_BINARY_DIR}/murkle-resources.cpp)
-target_include_directories(murkle_resources PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(murkle_resources PRIVATE ${PROJECT_SOURCE_DIR}/platform/src/shared)
 
 # murkle-term and its test builds: the same entry, resources and link; `faults`
 # is what answers the backend's questions about injected faults.

@@ -10,7 +10,7 @@ configure_file(${MURKLE_WEB_BACKEND}/page.css ${PROJECT_BINARY_DIR}/murkle-page.
 
 # The form descriptions, from the resource list the Linux build compiles in.
 set(MURKLE_RESOURCES_CPP ${CMAKE_CURRENT_BINARY_DIR}/murkle-resources.cpp)
-murkle_embedded_resources(${MURKLE_RESOURCES_CPP} ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml web.hpp
+murkle_embedded_resources(${MURKLE_RESOURCES_CPP} ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml
   ${PROJECT_SOURCE_DIR}/src/murkel1.dfm)
 add_library(murkle_resources OBJECT ${MURKLE_RESOURCES_CPP})
 target_include_directories(murkle_resources PRIVATE ${MURKLE_WEB_BACKEND} ${PROJECT_SOURCE_DIR}/platform/src

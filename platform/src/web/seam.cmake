@@ -4,7 +4,7 @@
 # test to compare with, in the program's own file system at the path
 # MURKLE_SEAM_FORM names.
 set(resources_cpp ${CMAKE_CURRENT_BINARY_DIR}/seam-resources.cpp)
-murkle_embedded_resources(${resources_cpp} ${CMAKE_CURRENT_SOURCE_DIR}/seam.gresource.xml web.hpp ${MURKLE_SEAM_FORM})
+murkle_embedded_resources(${resources_cpp} ${CMAKE_CURRENT_SOURCE_DIR}/seam.gresource.xml ${MURKLE_SEAM_FORM})
 target_sources(seam_contract_test PRIVATE ${resources_cpp} ${no_faults})
 target_include_directories(seam_contract_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(seam_contract_test PRIVATE platform)
