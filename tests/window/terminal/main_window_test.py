@@ -102,7 +102,7 @@ class MainWindow(ProgramTest):
         self.assertGreater(wait_for(lambda: self.shown_frame(terminal)), shown + 2, "the ticks went on")
 
     def test_ShowsTheGeneratorsFramesInOrderEveryTick(self):
-        expected = self.expected()
+        expected = self.expected("MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick")
         self.expected("MainWindow.SetsTheViewInAFixedPitchFaceShowingAtMostTwelveLines")
         self.expected("Display.TheViewsGlyphsAllHaveTheSameAdvance")
         count, columns = expected.number("frames"), expected.number("columns")

@@ -1,20 +1,18 @@
 #include "behaviours.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+#include "probe.hpp"
 
 namespace probe {
 
 namespace {
 
 constexpr char desktop[] = "windows";
-// The columns before the expected values: the test, then windows, linux, web and terminal.
-constexpr std::size_t firstExpect = 5;
 
 // The suites of this desktop's test programs that check rows of the table.
 // A row of any other suite fails in the program that calls
@@ -26,103 +24,82 @@ bool Held(const std::string& suite) {
     return std::find(std::begin(heldSuites), std::end(heldSuites), suite) != std::end(heldSuites);
 }
 
-std::vector<std::string> Split(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, separator);) fields.push_back(field);
-    if (!line.empty() && line.back() == separator) fields.emplace_back();
-    return fields;
-}
-
-bool IsTestName(const std::string& name) {
-    const auto dot = name.find('.');
-    const auto word = [](const std::string& part) {
-        return !part.empty() && std::isupper(static_cast<unsigned char>(part[0])) &&
-               std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
-    };
-    return dot != std::string::npos && word(name.substr(0, dot)) && word(name.substr(dot + 1));
-}
-
 std::string SuiteOf(const std::string& test) { return test.substr(0, test.find('.')); }
 
-std::vector<Behaviour> Read(const std::string& path) {
-    std::ifstream table(path, std::ios::binary);
+// The table as read, or why it could not be.
+struct Table {
+    nlohmann::json json;
+    std::string error;
+};
+
+const Table& TheTable() {
+    static const Table table = [] {
+        std::ifstream file(MURKLE_BEHAVIOUR_TABLE, std::ios::binary);
+        if (!file) return Table{{}, std::string("no table at ") + MURKLE_BEHAVIOUR_TABLE};
+        try {
+            return Table{nlohmann::json::parse(file), {}};
+        } catch (const nlohmann::json::exception& e) {
+            return Table{{}, std::string(MURKLE_BEHAVIOUR_TABLE) + ": " + e.what()};
+        }
+    }();
+    return table;
+}
+
+std::vector<Behaviour> Read() {
+    const Table& table = TheTable();
+    // Fails where the rows of no suite are registered.
+    if (!table.error.empty()) return {{"Behaviours.TableIsRead", "", table.error, {}}};
     std::vector<Behaviour> rows;
-    if (!table) {
-        // Fails where the rows of no suite are registered.
-        rows.push_back({"Behaviours.TableIsRead", "", "no table at " + path, {}});
-        return rows;
-    }
-    int number = 0;
-    for (std::string line; std::getline(table, line);) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> fields = Split(line, '\t');
-        Behaviour row;
-        row.name = fields[0];
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        const std::string cell = fields.size() > 1 ? fields[1] : std::string();
-        if (!IsTestName(row.name)) {
-            row.error = where + "\"" + row.name + "\" is not a test's name (Suite.Name)";
-            row.name = "Behaviours.Line" + std::to_string(number);
-        } else if (fields.size() < firstExpect) {
-            row.error = where + "a column of windows, linux, web and terminal is missing";
-        } else if (cell == "yes") {
-            row.test = row.name;
-        } else if (IsTestName(cell)) {
-            row.test = cell;
-        } else if (cell.rfind("no:", 0) != 0 || cell.find_first_not_of(' ', 3) == std::string::npos) {
-            row.error = where + "the windows column says \"" + cell +
-                        "\": neither `yes`, a test's name, nor `no:` and why this desktop cannot check it";
+    try {
+        for (const nlohmann::json& row : table.json.at("behaviours")) {
+            Behaviour behaviour;
+            behaviour.name = row.at("test").get<std::string>();
+            const auto cell = row.at(desktop).get<std::string>();
+            if (cell == "yes")
+                behaviour.test = behaviour.name;
+            else if (cell.rfind("no:", 0) != 0)
+                behaviour.test = cell;
+            if (row.contains("expects")) behaviour.expects = row.at("expects");
+            rows.push_back(std::move(behaviour));
         }
-        for (std::size_t i = firstExpect; i < fields.size(); ++i) {
-            const auto equals = fields[i].find('=');
-            if (equals == std::string::npos) {
-                row.error = where + "\"" + fields[i] + "\" is not key=value";
-                continue;
-            }
-            row.expects[fields[i].substr(0, equals)] = fields[i].substr(equals + 1);
-        }
-        rows.push_back(std::move(row));
+    } catch (const nlohmann::json::exception& e) {
+        // Read while the tests are registered, before any runs: a table of
+        // another form than behaviours_form_test.py holds it to is one failed test.
+        return {{"Behaviours.TableIsRead", "", std::string(MURKLE_BEHAVIOUR_TABLE) + ": " + e.what(), {}}};
     }
     return rows;
 }
 
 }  // namespace
 
-const std::string& Behaviour::Text(const std::string& key) const {
-    const auto found = expects.find(key);
-    if (found == expects.end()) throw std::runtime_error(name + " in behaviours.tsv expects no " + key);
-    return found->second;
+const nlohmann::json& Behaviour::Value(const std::string& key) const {
+    if (!expects.contains(key)) throw std::runtime_error(name + " in behaviours.json expects no " + key);
+    return expects.at(key);
 }
 
-int Behaviour::Number(const std::string& key) const {
-    const std::string& text = Text(key);
-    std::size_t used = 0;
-    const int value = std::stoi(text, &used);
-    if (used != text.size()) throw std::runtime_error(name + ": " + key + "=" + text + " is not a number");
-    return value;
-}
+std::string Behaviour::Text(const std::string& key) const { return Value(key).get<std::string>(); }
+
+int Behaviour::Number(const std::string& key) const { return Value(key).get<int>(); }
 
 std::pair<int, int> Behaviour::Size(const std::string& key) const {
-    const std::string& text = Text(key);
-    const auto separator = text.find_first_of("x,");
-    if (separator == std::string::npos) throw std::runtime_error(name + ": " + key + "=" + text + " is not a size");
-    return {std::stoi(text.substr(0, separator)), std::stoi(text.substr(separator + 1))};
+    const nlohmann::json& pair = Value(key);
+    if (!pair.is_array() || pair.size() != 2) throw std::runtime_error(name + ": " + key + " is not two numbers");
+    return {pair[0].get<int>(), pair[1].get<int>()};
 }
 
 std::uint32_t Behaviour::Colour(const std::string& key) const {
-    const std::string& text = Text(key);
-    if (text.size() != 6 || text.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
-        throw std::runtime_error(name + ": " + key + "=" + text + " is not RRGGBB");
-    return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
+    const std::string text = Text(key);
+    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdef", 1) != std::string::npos)
+        throw std::runtime_error(name + ": " + key + "=" + text + " is not #rrggbb");
+    return static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
 }
 
-std::vector<std::string> Behaviour::List(const std::string& key) const { return Split(Text(key), ','); }
+std::vector<std::string> Behaviour::List(const std::string& key) const {
+    return Value(key).get<std::vector<std::string>>();
+}
 
 const std::vector<Behaviour>& Behaviours() {
-    static const std::vector<Behaviour> rows = Read(MURKLE_BEHAVIOUR_TABLE);
+    static const std::vector<Behaviour> rows = Read();
     return rows;
 }
 
@@ -139,18 +116,34 @@ const Behaviour& Expected(const std::string& row) {
     std::string errors;
     for (const Behaviour& behaviour : Behaviours()) {
         if (!behaviour.error.empty()) errors += "\n" + behaviour.error;
-        if (behaviour.test != test) continue;
+        if (behaviour.test != test || (!row.empty() && behaviour.name != row)) continue;
         ++checked;
-        if (row.empty() || behaviour.name == row) found = &behaviour;
+        found = &behaviour;
     }
-    if (!row.empty() && !found)
-        throw std::runtime_error("behaviours.tsv has no row " + row + " that " + test + " checks on " + desktop +
-                                 errors);
-    if (row.empty() && checked != 1)
-        throw std::runtime_error("behaviours.tsv has " + std::to_string(checked) + " rows that " + test +
-                                 " checks on " + desktop + ", not one" + errors);
-    if (!found->error.empty()) throw std::runtime_error(found->error);
+    if (checked != 1)
+        throw std::runtime_error("behaviours.json has " + std::to_string(checked) + " rows " +
+                                 (row.empty() ? "" : "named " + row + " ") + "that " + test + " checks on " + desktop +
+                                 ", not one" + errors);
     return *found;
+}
+
+std::vector<FailureCase> FailureCases(const std::string& where) {
+    const Table& table = TheTable();
+    if (!table.error.empty()) throw std::runtime_error(table.error);
+    std::vector<FailureCase> cases;
+    for (const nlohmann::json& failure : table.json.at("failures")) {
+        if (!where.empty() && failure.at("where").get<std::string>() != where) continue;
+        const nlohmann::json& next = failure.at("next");
+        cases.push_back({failure.at("fault").get<std::string>(), next.is_null() ? 0 : next.get<int>(),
+                         Utf16(failure.at("message").get<std::string>())});
+    }
+    return cases;
+}
+
+std::wstring MessageOf(const std::string& fault) {
+    for (const FailureCase& c : FailureCases())
+        if (c.fault == fault) return c.message;
+    throw std::runtime_error("behaviours.json has no failure " + fault);
 }
 
 std::vector<std::pair<std::string, std::string>> UncheckedBehaviours(const std::string& suite) {
@@ -164,13 +157,13 @@ std::vector<std::pair<std::string, std::string>> UncheckedBehaviours(const std::
     std::vector<std::pair<std::string, std::string>> unchecked;
     std::set<std::string> named;
     for (const Behaviour& row : Behaviours()) {
-        // A row this desktop cannot check has no test; a row in error fails
-        // under the test that checks it, if there is one, and its own name.
+        // A row this desktop cannot check has no test; a table that cannot
+        // be read fails under the one row that says so.
         const std::string test = row.test.empty() ? (row.error.empty() ? "" : row.name) : row.test;
         if (test.empty() || SuiteOf(test) != suite || registered.count(test) || !named.insert(test).second) continue;
         const std::string by = test == row.name ? "" : " by " + test;
         unchecked.emplace_back(test.substr(suite.size() + 1),
-                               row.error.empty() ? "behaviours.tsv says " + std::string(desktop) + " checks " +
+                               row.error.empty() ? "behaviours.json says " + std::string(desktop) + " checks " +
                                                        row.name + by + ", and no test of this program does"
                                                  : row.error);
     }
