@@ -6,8 +6,8 @@ Run with Debian's /usr/bin/python3 (pyatspi and Xlib), inside session.sh."""
 import json
 import os
 import re
-import sys
 import subprocess
+import sys
 import time
 import unittest
 import warnings
