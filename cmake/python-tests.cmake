@@ -2,19 +2,20 @@
 # by unittest's own loader (tests/window/list_tests.py) when the tree is
 # configured, and again when a module of the folder changes or one is added.
 #
-#     murkle_python_tests(module [SUFFIX s] [TIMEOUT s] [DIRECTORY folder]
-#                         [LAUNCHER command...] [ENVIRONMENT name=value...])
+#     murkle_python_tests(module [SUFFIX s] [TIMEOUT seconds] [DIRECTORY folder]
+#                         [LAUNCHER words...] [PYTHON_OPTIONS words...]
+#                         [ENVIRONMENT name=value...])
 #
 # Each test of `module` (module.py in `folder`, this one unless told)
-# becomes <prefix><Class>.<Method><suffix>, run as `LAUNCHER python3 -m
-# unittest module.Class.test_Method` there. Every test knows, in
+# becomes <prefix><Class>.<Method><suffix>, run as `LAUNCHER python3
+# PYTHON_OPTIONS -m unittest module.Class.test_Method` there. Every test knows, in
 # MURKLE_TESTS_HERE, the file that names (Class.Method) each test made so
 # from its folder.
 find_program(MURKLE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(MURKLE_PYTHON_LISTER ${CMAKE_CURRENT_LIST_DIR}/../tests/window/list_tests.py)
 
 function(murkle_python_tests module)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SUFFIX;TIMEOUT;DIRECTORY" "LAUNCHER;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SUFFIX;TIMEOUT;DIRECTORY" "LAUNCHER;PYTHON_OPTIONS;ENVIRONMENT")
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()
@@ -59,7 +60,7 @@ what they need):\n${errors}")
     set(test ${CMAKE_MATCH_1}.${CMAKE_MATCH_2})
     set(name ${MURKLE_TEST_PREFIX}${test}${arg_SUFFIX})
     add_test(NAME ${name}
-      COMMAND ${arg_LAUNCHER} ${MURKLE_SYSTEM_PYTHON} -W ignore::DeprecationWarning -m unittest ${id}
+      COMMAND ${arg_LAUNCHER} ${MURKLE_SYSTEM_PYTHON} ${arg_PYTHON_OPTIONS} -m unittest ${id}
       WORKING_DIRECTORY ${folder})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
     set_property(TEST ${name} PROPERTY ENVIRONMENT
