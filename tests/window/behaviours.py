@@ -13,7 +13,6 @@ import tempfile
 import unittest
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "behaviours.json")
-DESKTOPS = ("windows", "linux", "web", "terminal")
 
 
 def load(path=TABLE):
@@ -36,6 +35,7 @@ class Behaviour:
             raise AssertionError("%s in behaviours.json expects no %s" % (self.name, key))
         return self.expects[key]
 
+    # A string, a number, a list: as the table holds it, its form checked.
     text = number = list = value
 
     def size(self, key):
