@@ -1,5 +1,5 @@
 # Writes OUTPUT, a C++ file that holds the form descriptions src/murkle.gresource.xml
-# lists under /forms, as the terminal backend finds them (terminal_resources.hpp):
+# lists under /forms, as the terminal backend finds them (shared/embedded_resources.hpp):
 # the same resource list as the Linux build's, so a form added there reaches
 # every desktop that reads resources by name.
 #   cmake -DLIST=<gresource.xml> -DOUTPUT=<file.cpp> -P resources.cmake
@@ -34,7 +34,7 @@ if(index EQUAL 0)
 endif()
 
 file(WRITE ${OUTPUT}.part "// Made by platform/src/terminal/resources.cmake from murkle.gresource.xml; do not edit.
-#include \"terminal_resources.hpp\"
+#include \"embedded_resources.hpp\"
 
 namespace backend {
 

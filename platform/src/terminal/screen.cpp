@@ -201,7 +201,8 @@ void DrawForm(Session& session, const NativeWindow& form) {
 // Where the cursor of the focused view is, if it shows.
 bool PlaceCursor(const Session& session) {
     const NativeWindow* edit = session.focus;
-    if (!edit || !session.boxes.empty() || !edit->parent || !edit->parent->shown || edit->parent->folded) return false;
+    if (!edit || !session.openBoxes.empty() || !edit->parent || !edit->parent->shown || edit->parent->folded)
+        return false;
     const Layout layout = WindowLayout(session, *edit->parent);
     const int top = edit->top / session.cellHeight, left = edit->left / session.cellWidth;
     const int columns = std::min(edit->clientWidth / session.cellWidth, layout.clientColumns - left);
@@ -306,8 +307,8 @@ int MinimiseButton(const Layout& layout) { return layout.width - 1 - 3 * buttonW
 int CloseButton(const Layout& layout) { return layout.width - 1 - buttonWidth; }
 
 ButtonPlace OkButton(const Session& session) {
-    if (session.boxes.empty()) return {};
-    const BoxLayout layout = LayoutOf(session, *session.boxes.back());
+    if (session.openBoxes.empty()) return {};
+    const BoxLayout layout = LayoutOf(session, *session.openBoxes.back());
     return {layout.top + layout.height - 2, layout.left + 1 + (layout.width - 2 - okWidth) / 2, okWidth};
 }
 
@@ -327,8 +328,8 @@ void Draw(Session& session) {
             PutText(session, LINES - 1, 0, note, COLS, style);
         }
     }
-    for (const ErrorBox* box : session.boxes)
-        DrawBox(session, *box, box == session.boxes.back() ? session.boxes.size() : 1);
+    for (const ErrorBox* box : session.openBoxes)
+        DrawBox(session, *box, box == session.openBoxes.back() ? session.openBoxes.size() : 1);
     curs_set(PlaceCursor(session) ? 1 : 0);
     refresh();
 }

@@ -20,7 +20,7 @@ endfunction()
 murkle_terminal_resources(${PROJECT_BINARY_DIR}/src/murkle-resources.cpp ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml
   ${PROJECT_SOURCE_DIR}/src/murkel1.dfm)
 add_library(murkle_resources OBJECT ${PROJECT_BINARY_DIR}/src/murkle-resources.cpp)
-target_include_directories(murkle_resources PRIVATE ${MURKLE_TERMINAL_FOLDER})
+target_include_directories(murkle_resources PRIVATE ${PROJECT_SOURCE_DIR}/platform/src/shared)
 
 # murkle-term and its test builds: the same entry, resources and link; `faults`
 # is what answers the backend's questions about injected faults.
