@@ -12,6 +12,7 @@
 # MURKLE_TESTS_HERE, the file that names (Class.Method) each test made so
 # from its folder.
 find_program(MURKLE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/test-listing.cmake)
 set(MURKLE_PYTHON_LISTER ${CMAKE_CURRENT_LIST_DIR}/../tests/window/list_tests.py)
 
 function(murkle_python_tests module)

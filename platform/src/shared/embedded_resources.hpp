@@ -26,7 +26,7 @@ struct EmbeddedResources {
     const EmbeddedResource* end() const noexcept { return first + count; }
 };
 
-// The build's table (cmake/web-resources.cmake, terminal/resources.cmake).
+// The build's table (embed-resources.cmake beside this file).
 EmbeddedResources ProgramResources() noexcept;
 
 // The description stored as `name`, or empty when there is none.

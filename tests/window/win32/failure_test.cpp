@@ -200,7 +200,7 @@ TEST_F(Failure, TheBoxIsTitledAfterTheExecutablesName) {
     GetTempPathW(MAX_PATH, folder);
     const std::wstring copy = std::wstring(folder) + name + L".exe";
     // Wine spells a file's name on the Unix side in the character set of the
-    // Unix locale, which must hold the name: UTF-8 (cmake/wine-emulator.sh
+    // Unix locale, which must hold the name: UTF-8 (platform/src/win32/wine-emulator.sh
     // sees to it; under the C locale it is ASCII).
     ASSERT_TRUE(CopyFileW(MURKLE_FAULTS_EXE, copy.c_str(), FALSE))
         << "error " << GetLastError() << ": is the Unix locale's character set UTF-8?";

@@ -1,20 +1,17 @@
-# murkle for the browser and its test builds, from src/ of the web tree: each
-# program is a .js and a .wasm beside a page of the project's own
-# (platform/src/web/index.html.in), all in the tree's top folder, build/web/.
-# Every page there shares one loader and one style sheet, files of their own.
-set(MURKLE_WEB_BACKEND ${PROJECT_SOURCE_DIR}/platform/src/web)
+# murkle for the browser and its test builds, from src/ of the web tree
+# (src/CMakeLists.txt includes this): each program is a .js and a .wasm
+# beside a page of the project's own (index.html.in here), all in the tree's
+# top folder, build/web/. Every page there shares one loader and one style
+# sheet, files of their own.
+set(MURKLE_WEB_BACKEND ${CMAKE_CURRENT_LIST_DIR})
+include(${PROJECT_SOURCE_DIR}/platform/src/shared/embedded-resources.cmake)
 configure_file(${MURKLE_WEB_BACKEND}/loader.js ${PROJECT_BINARY_DIR}/murkle-loader.js COPYONLY)
 configure_file(${MURKLE_WEB_BACKEND}/page.css ${PROJECT_BINARY_DIR}/murkle-page.css COPYONLY)
 
 # The form descriptions, from the resource list the Linux build compiles in.
 set(MURKLE_RESOURCES_CPP ${CMAKE_CURRENT_BINARY_DIR}/murkle-resources.cpp)
-add_custom_command(
-  OUTPUT ${MURKLE_RESOURCES_CPP}
-  COMMAND ${CMAKE_COMMAND} -DLIST=${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml -DOUTPUT=${MURKLE_RESOURCES_CPP}
-    -P ${PROJECT_SOURCE_DIR}/cmake/web-resources.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml ${PROJECT_SOURCE_DIR}/src/murkel1.dfm
-    ${PROJECT_SOURCE_DIR}/cmake/web-resources.cmake
-  VERBATIM)
+murkle_embedded_resources(${MURKLE_RESOURCES_CPP} ${PROJECT_SOURCE_DIR}/src/murkle.gresource.xml
+  ${PROJECT_SOURCE_DIR}/src/murkel1.dfm)
 add_library(murkle_resources OBJECT ${MURKLE_RESOURCES_CPP})
 target_include_directories(murkle_resources PRIVATE ${MURKLE_WEB_BACKEND} ${PROJECT_SOURCE_DIR}/platform/src
   ${PROJECT_SOURCE_DIR}/platform/src/shared ${PROJECT_SOURCE_DIR}/platform/include)

@@ -1,5 +1,6 @@
 # murkle.exe and its fault-injecting test build, murkle_faults.exe, come from
-# a build tree of their own inside this one (programs/), made with the same
+# a build tree of their own inside this one (MURKLE_PROGRAMS_DIR, programs/;
+# program.cmake includes this in the outer tree), made with the same
 # toolchain, flags and sources but the -win32 thread model: the program starts
 # no thread, and that runtime leaves out the POSIX threading library that the
 # -posix runtime carries into every executable (GoogleTest, which the rest of
@@ -7,7 +8,6 @@
 # tests name them as if they were built in this tree.
 include(ExternalProject)
 
-set(MURKLE_PROGRAMS_DIR ${PROJECT_BINARY_DIR}/programs)
 ExternalProject_Add(murkle_programs
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${MURKLE_PROGRAMS_DIR}

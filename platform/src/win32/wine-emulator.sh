@@ -86,7 +86,7 @@ program=$1
 if [ -z "$listing" ]; then
     output=$(mktemp "${TMPDIR:-/tmp}/murkle-test-output.XXXXXX") || exit 1
     trap 'rm -f "$output"' EXIT
-    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../scripts/reap.py" --name wine-test --strict -- \
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/reap.py" --name wine-test --strict -- \
         "$loader" "$@" | tee "$output"
     status=${PIPESTATUS[0]}
     explain_status "$status"

@@ -1,4 +1,5 @@
-# murkle for Linux and its test builds, from src/ of the linux tree. The form
+# murkle for Linux and its test builds, from src/ of the linux tree
+# (src/CMakeLists.txt includes this). The form
 # description is compiled into the executable by glib-compile-resources, GLib's
 # own way: read-only data, registered when the program starts.
 # The version, which --version prints, is the project's, written into the

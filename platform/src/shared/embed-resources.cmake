@@ -1,8 +1,15 @@
-# Writes OUTPUT, a C++ file that holds the form descriptions src/murkle.gresource.xml
-# lists under /forms, as the terminal backend finds them (shared/embedded_resources.hpp):
-# the same resource list as the Linux build's, so a form added there reaches
-# every desktop that reads resources by name.
-#   cmake -DLIST=<gresource.xml> -DOUTPUT=<file.cpp> -P resources.cmake
+# Writes OUTPUT, a C++ file that holds the form descriptions a resource list
+# (src/murkle.gresource.xml) names under /forms, as ProgramResources() of a
+# backend that carries its resources as a table (embedded_resources.hpp here):
+# the same list as the Linux build's, so a form added there reaches every
+# desktop that reads resources by name. Run by murkle_embedded_resources
+# (embedded-resources.cmake):
+#   cmake -DLIST=<gresource.xml> -DOUTPUT=<file.cpp> -P embed-resources.cmake
+foreach(argument LIST OUTPUT)
+  if(NOT ${argument})
+    message(FATAL_ERROR "embed-resources.cmake needs -D${argument}=...")
+  endif()
+endforeach()
 file(READ ${LIST} list)
 get_filename_component(folder ${LIST} DIRECTORY)
 string(FIND "${list}" "<gresource prefix=\"/forms\">" start)
@@ -33,7 +40,7 @@ if(index EQUAL 0)
   message(FATAL_ERROR "${LIST} lists no form under /forms")
 endif()
 
-file(WRITE ${OUTPUT}.part "// Made by platform/src/terminal/resources.cmake from murkle.gresource.xml; do not edit.
+file(WRITE ${OUTPUT}.part "// Made by platform/src/shared/embed-resources.cmake from a resource list; do not edit.
 #include \"embedded_resources.hpp\"
 
 namespace backend {
