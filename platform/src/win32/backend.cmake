@@ -18,7 +18,7 @@ set(MURKLE_HOST_PATH_PREFIX "Z:")
 # The unit tests against msvcrt's rand(), the seam's contract, the Wine
 # prefixes the window tests need, the window tests, the release's packages,
 # the soak run and the benchmarks against a bare Win32 floor.
-set(MURKLE_TREE_PARTS tests/unit tests/seam tests/wine_prefix tests/window tests/release tests/style tests/soak bench)
+set(MURKLE_TREE_PARTS tests/unit tests/seam tests/wine_prefix tests/window/win32 tests/release tests/style tests/soak bench)
 
 # Test executables (and GoogleTest's discovery) run through Wine, by way of
 # a launcher that copes with Wine's own failures to start a program.

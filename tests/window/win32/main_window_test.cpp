@@ -1,6 +1,6 @@
 // The real murkle.exe on a real desktop, seen from outside: what the user
 // sees and can do with its window. What every desktop's window does alike is
-// expected as behaviours.tsv says.
+// expected as behaviours.json says.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -6,11 +6,11 @@
 set -euo pipefail
 test_exe=$1
 shift
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 
 export MURKLE_WINEPREFIX="$repo/build/wineprefix-western"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset LANGUAGE DISPLAY
-# shellcheck source=../../scripts/wine-session.sh
+# shellcheck source=../../../scripts/wine-session.sh
 . "$repo/scripts/wine-session.sh"
 wine "$test_exe" "$@" 2>&1

@@ -9,7 +9,7 @@
 # Wine's font mapper picks its stand-ins differently; the locale is built
 # into build/locale if the system has none.
 set -euo pipefail
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 prefix="$repo/build/wineprefix-no-consolas"
 
 if [ "${1:-}" = --japanese ]; then
@@ -32,7 +32,7 @@ shift
 
 export MURKLE_WINEPREFIX=$prefix
 unset DISPLAY
-# shellcheck source=../../scripts/wine-session.sh
+# shellcheck source=../../../scripts/wine-session.sh
 . "$repo/scripts/wine-session.sh"
 
 substitutes='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'

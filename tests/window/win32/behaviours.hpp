@@ -1,12 +1,15 @@
-// The behaviours every desktop shares (behaviours.tsv), as the Windows window
-// tests read them: each test takes what it expects from its row, and a row
-// that Windows is to check but no test here does is a failing test of its own.
+// The table every desktop's window tests share (behaviours.json), as the
+// Windows window tests read it: each test takes what it expects from the row
+// it checks, looked up by its own name, and a row that Windows is to check
+// but no test here does is a failing test of its own. Its form is checked
+// once, by behaviours_form_test.py; a value of another type than asked for
+// fails the test that asks.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,15 +20,18 @@ namespace probe {
 struct Behaviour {
     std::string name;   // Suite.Name, as the table names it
     std::string test;   // the test that checks it here; empty: this desktop cannot
-    std::string error;  // what is wrong with the row, if anything
-    std::map<std::string, std::string> expects;
+    std::string error;  // why the table could not be read, if it could not
+    nlohmann::json expects = nlohmann::json::object();
 
     // The value of `key`; each throws, failing the test, where there is none.
-    const std::string& Text(const std::string& key) const;
+    std::string Text(const std::string& key) const;
     int Number(const std::string& key) const;
-    std::pair<int, int> Size(const std::string& key) const;       // WIDTHxHEIGHT, or X,Y
-    std::uint32_t Colour(const std::string& key) const;           // RRGGBB as 0x00RRGGBB
-    std::vector<std::string> List(const std::string& key) const;  // comma-separated
+    std::pair<int, int> Size(const std::string& key) const;       // [WIDTH, HEIGHT], or [X, Y], [LEAST, MOST]
+    std::uint32_t Colour(const std::string& key) const;           // #rrggbb as 0x00RRGGBB
+    std::vector<std::string> List(const std::string& key) const;  // [TEXT, ...]
+
+private:
+    const nlohmann::json& Value(const std::string& key) const;
 };
 
 // The table's rows, read once.
@@ -37,6 +43,18 @@ const std::vector<Behaviour>& Behaviours();
 // to what is called with a temporary looks dangling to newer compilers.)
 const Behaviour& Expected();
 const Behaviour& Expected(const std::string& row);
+
+// A failure of the test build that means the same on every desktop.
+struct FailureCase {
+    std::string fault;
+    int next = 0;  // in a tick: the frame the noise goes on with under the box
+    std::wstring message;
+};
+
+// The failures at the entry ("entry"), in a tick ("tick"), or all.
+std::vector<FailureCase> FailureCases(const std::string& where = {});
+// The message of `fault`, exactly as the user reads it.
+std::wstring MessageOf(const std::string& fault);
 
 // The rows of `suite` this desktop is to check and no test of this program
 // registered yet does, each with why its test fails.

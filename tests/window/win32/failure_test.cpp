@@ -1,12 +1,9 @@
 // Test builds of the program that fail on purpose (fault_injection.cpp): each
 // failure reaches the user in an error box, and nothing else is lost. What
-// every desktop does alike is expected as behaviours.tsv and failures.tsv say.
+// every desktop does alike is expected as behaviours.json says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,37 +16,6 @@ using namespace probe;
 
 constexpr wchar_t boxClass[] = L"#32770";
 
-// A row of failures.tsv, the table of failures that mean the same on every desktop.
-struct FailureCase {
-    std::string fault;
-    int next = 0;  // in a tick: the frame the noise goes on with under the box
-    std::wstring message;
-};
-
-std::vector<FailureCase> FailureCases(const std::string& where = {}) {
-    std::ifstream table(MURKLE_FAILURE_TABLE);
-    std::vector<FailureCase> cases;
-    std::string line;
-    while (std::getline(table, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string kind, fault, next, message;
-        std::getline(fields, kind, '\t');
-        std::getline(fields, fault, '\t');
-        std::getline(fields, next, '\t');
-        std::getline(fields, message);
-        if (where.empty() || kind == where) cases.push_back({fault, next == "-" ? 0 : std::stoi(next), Utf16(message)});
-    }
-    return cases;
-}
-
-// The message of `fault`, exactly as the user reads it.
-std::wstring MessageOf(const std::string& fault) {
-    for (const FailureCase& c : FailureCases())
-        if (c.fault == fault) return c.message;
-    throw std::runtime_error("failures.tsv has no fault " + fault);
-}
-
 class Failure : public ProgramTest {
 protected:
     void Start(const wchar_t* fault, const std::wstring& exe = MURKLE_FAULTS_EXE) {
@@ -61,14 +27,23 @@ protected:
 
     HWND WaitForBox() { return program->WaitForWindow(boxClass); }
 
-    // An error box: OK alone, the stop icon, the application's title.
-    void ExpectErrorBox(HWND box, const std::wstring& message, const std::wstring& title = L"murkle_faults") {
+    // An error box: `buttons` (OK, which Dismiss presses, among them), the
+    // stop icon, the application's title.
+    void ExpectErrorBox(HWND box, const std::wstring& message, const std::vector<std::string>& buttons,
+                        const std::wstring& title = L"murkle_faults") {
         ASSERT_NE(box, nullptr) << "no error box";
         EXPECT_EQ(BoxMessage(box), message);
         EXPECT_EQ(TextOf(box), title);
+        std::vector<std::string> shown;
+        for (HWND button = FindWindowExW(box, nullptr, L"Button", nullptr); button;
+             button = FindWindowExW(box, button, L"Button", nullptr)) {
+            if (!IsWindowVisible(button)) continue;
+            std::wstring caption = TextOf(button);
+            caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());  // a mnemonic's mark
+            shown.push_back(Utf8(caption));
+        }
+        EXPECT_EQ(shown, buttons);
         EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
-        EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
-        EXPECT_EQ(GetDlgItem(box, IDNO), nullptr);
         // The stop icon is a red disc: a quarter of its pixels and more are
         // red, where the warning's yellow triangle has a few at its rim and
         // the information's blue disc none.
@@ -98,16 +73,15 @@ protected:
 
 TEST_F(Failure, AFailureAtTheEntryShowsOneBoxAndNoWindow) {
     const Behaviour& expected = Expected();
-    ASSERT_EQ(expected.Text("buttons"), "OK") << "the box checked here has OK alone";
     const std::wstring title = Utf16(expected.Text("title"));
     const auto cases = FailureCases("entry");
-    ASSERT_FALSE(cases.empty()) << "no table at " << MURKLE_FAILURE_TABLE;
+    ASSERT_FALSE(cases.empty()) << "behaviours.json has no such failures";
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.fault);
         const std::wstring fault = Utf16(c.fault);
         Start(fault.c_str());
         HWND box = WaitForBox();
-        ExpectErrorBox(box, c.message, title);
+        ExpectErrorBox(box, c.message, expected.List("buttons"), title);
         EXPECT_TRUE(program->Windows(L"TForm1").empty()) << "the main window is never made visible";
         EXPECT_EQ(program->Windows(boxClass).size(), 1u);
         Dismiss(box);
@@ -118,17 +92,16 @@ TEST_F(Failure, AFailureAtTheEntryShowsOneBoxAndNoWindow) {
 
 TEST_F(Failure, AFailureInATickKeepsTheTextAndTheNoiseGoesOnUnderTheBox) {
     const Behaviour& expected = Expected();
-    ASSERT_EQ(expected.Text("buttons"), "OK") << "the box checked here has OK alone";
     const std::wstring title = Utf16(expected.Text("title"));
     const std::chrono::milliseconds threeTicks(3 * expected.Number("tick"));
     const auto cases = FailureCases("tick");
-    ASSERT_FALSE(cases.empty()) << "no table at " << MURKLE_FAILURE_TABLE;
+    ASSERT_FALSE(cases.empty()) << "behaviours.json has no such failures";
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.fault);
         const std::wstring fault = Utf16(c.fault);
         ASSERT_NO_FATAL_FAILURE(StartShowing(fault.c_str()));
         HWND box = WaitForBox();
-        ExpectErrorBox(box, c.message, title);
+        ExpectErrorBox(box, c.message, expected.List("buttons"), title);
         // The view keeps the first frame until the tick after the failed one,
         // which a loaded machine may have shown by now: never the failed
         // frame, never an empty view.
@@ -221,7 +194,6 @@ TEST_F(Failure, BoxesStackOnlyUpToABoundAndTheProgramLivesOn) {
 
 TEST_F(Failure, TheBoxIsTitledAfterTheExecutablesName) {
     const Behaviour& expected = Expected();
-    ASSERT_EQ(expected.Text("buttons"), "OK") << "the box checked here has OK alone";
     const std::wstring name = Utf16(expected.Text("copy")), fault = Utf16(expected.Text("fault"));
     // A renamed copy, with a name outside ASCII, in a folder of its own.
     wchar_t folder[MAX_PATH];
@@ -235,7 +207,7 @@ TEST_F(Failure, TheBoxIsTitledAfterTheExecutablesName) {
     {
         Start(fault.c_str(), copy);
         HWND box = WaitForBox();
-        ExpectErrorBox(box, MessageOf(expected.Text("fault")), name);
+        ExpectErrorBox(box, MessageOf(expected.Text("fault")), expected.List("buttons"), name);
         Dismiss(box);
         EXPECT_EQ(program->WaitForExit(), expected.Number("status"));
         program.reset();
@@ -247,7 +219,7 @@ TEST_F(Failure, JapaneseReadsRightUnderANonJapaneseCodePage) {
     EXPECT_NE(GetACP(), 932u) << "this check wants a desktop whose code page is not Japanese";
     Start(L"memory-once");
     HWND box = WaitForBox();
-    ExpectErrorBox(box, MessageOf("memory-once"));
+    ExpectErrorBox(box, MessageOf("memory-once"), {"OK"});
     Dismiss(box);
 }
 

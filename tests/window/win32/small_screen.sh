@@ -12,12 +12,12 @@
 set -euo pipefail
 test_exe=$1
 control_exe=$2
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 
 export MURKLE_WINEPREFIX="$repo/build/wineprefix-small"
 export MURKLE_XVFB_SCREEN=300x200x24
 unset DISPLAY
-# shellcheck source=../../scripts/wine-session.sh
+# shellcheck source=../../../scripts/wine-session.sh
 . "$repo/scripts/wine-session.sh"
 # The control gives up by itself after 5 s; where Wine never hands control
 # back to it at all, it is ended at 15.

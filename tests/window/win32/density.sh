@@ -7,11 +7,11 @@ set -euo pipefail
 log_pixels=$1
 test_exe=$2
 shift 2
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 
 export MURKLE_WINEPREFIX="$repo/build/wineprefix-${log_pixels}dpi"
 export MURKLE_LOG_PIXELS=$log_pixels
 unset DISPLAY
-# shellcheck source=../../scripts/wine-session.sh
+# shellcheck source=../../../scripts/wine-session.sh
 . "$repo/scripts/wine-session.sh"
 wine "$test_exe" "$@" 2>&1

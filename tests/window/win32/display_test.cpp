@@ -2,7 +2,7 @@
 // whatever fonts it has: run in the usual session and again in sessions of
 // their own, at another density (density.sh) and without Consolas
 // (no_consolas.sh). What every desktop's view does alike is expected as
-// behaviours.tsv says.
+// behaviours.json says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
