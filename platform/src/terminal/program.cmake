@@ -14,5 +14,13 @@ function(murkle_program name faults)
   target_link_libraries(${name} PRIVATE murkel1 ${faults} platform_library_failures)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
+# What the user gets carries no symbols, nor the compiler's name and version
+# (which -s leaves in .comment), as Debian strips its own programs. A
+# sanitised Debug tree keeps them, for its reports.
 murkle_program(murkle-term platform_no_faults)
-target_link_options(murkle-term PRIVATE $<$<CONFIG:Release>:-s>)
+if(NOT MURKLE_SANITIZED)
+  target_link_options(murkle-term PRIVATE $<$<CONFIG:Release>:-s>)
+  add_custom_command(TARGET murkle-term POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:murkle-term>
+    VERBATIM)
+endif()
