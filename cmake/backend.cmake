@@ -1,23 +1,54 @@
 # The one place that says which desktop a build tree is for. Every preset sets
-# MURKLE_BACKEND; a tree configured by hand gets it from its toolchain. All
-# else that differs between trees follows from it here, and the CMake files
-# below ask these variables, never the toolchain, which desktop they build for:
+# MURKLE_BACKEND; a tree configured by hand gets it from its toolchain. A
+# backend is a folder of platform/src/ with a backend.cmake, and its name is
+# the folder's: this file includes the chosen one's, and nothing else in the
+# build asks which desktop it is. What the rest of the tree needs to know it
+# asks through the variables that file sets:
 #
-#   win32  the Win32 backend, cross-compiled with mingw-w64; tests run under Wine
-#   gtk    the GTK 3 backend, the host's compiler; tests probe it from outside
-#   web    the browser backend, Debian's emscripten
-#   terminal  the terminal backend on ncurses, the host's compiler; tests probe it in tmux
-#   fake   no desktop: the unit tests' stand-in (platform/src/fake/)
-#
-# What follows from it:
 #   MURKLE_TEST_PREFIX       how this tree's tests are told apart in the one
-#                            ctest run of scripts/test.sh
+#                            ctest run of scripts/test.sh (native/, linux/...)
+#   MURKLE_SANITIZED_TEST_PREFIX  the same for a sanitised tree of the
+#                            backend, where it has one beside the other
+#   MURKLE_TREE_PARTS        what the tree builds besides platform/ and src/, in
+#                            order: folders it adds (tests/seam, tests/style,
+#                            its test driver, bench...), .cmake files it
+#                            includes at the top (a package's recipe)
+#   MURKLE_HAS_PROGRAM       the tree makes murkle and its test builds: the
+#                            backend's program.cmake defines murkle_program()
+#   MURKLE_PROGRAMS_DIR      where an inner tree of their own builds the
+#                            programs, if one does (unset: this tree does)
 #   MURKLE_TESTS_UNDER_WINE  the tree's test programs are Windows programs
 #   MURKLE_HOST_PATH_PREFIX  what a test program puts before a host path (Wine
 #                            shows the host's file system as drive Z:)
-#   MURKLE_SANITIZED         the tree is built with the sanitisers (the native
-#                            and linux-asan presets' flags say so)
-set(MURKLE_BACKENDS win32 gtk web fake terminal)
+#   MURKLE_TREE_WIDE_CHECKS  this tree runs the checks that are the same in
+#                            every tree (layout, scripts, the test runner)
+#   MURKLE_HARDENED          the tree's optimised builds get the hardening
+#                            Debian builds its own programs with
+#   MURKLE_GOOGLETEST_COMPILE_OPTIONS  what GoogleTest's own sources are
+#                            compiled with besides, where the tree builds them
+#
+# and, before it is included, this file sets
+#   MURKLE_BACKEND_DIR       the backend's folder
+#   MURKLE_SANITIZED         the tree is built with the sanitisers (its
+#                            preset's flags say so)
+#
+# A backend's file says first which system its toolchain builds for, with
+# murkle_backend_builds_for(system how), `system` as CMAKE_SYSTEM_NAME names
+# it and `how` where such a toolchain is had.
+#
+# The parts of the tree that differ between desktops include the backend's
+# file named after them: platform/ its platform.cmake (its sources and
+# packages), src/ its program.cmake, tests/seam/ its seam.cmake, tests/style/
+# its style.cmake, bench/ its bench.cmake.
+set(MURKLE_BACKENDS_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/src)
+cmake_path(NORMAL_PATH MURKLE_BACKENDS_DIR)
+file(GLOB registrations RELATIVE ${MURKLE_BACKENDS_DIR} ${MURKLE_BACKENDS_DIR}/*/backend.cmake)
+set(MURKLE_BACKENDS "")
+foreach(registration IN LISTS registrations)
+  cmake_path(GET registration PARENT_PATH name)
+  list(APPEND MURKLE_BACKENDS ${name})
+endforeach()
+unset(registrations)
 
 if(WIN32)
   set(default win32)
@@ -32,54 +63,47 @@ set_property(CACHE MURKLE_BACKEND PROPERTY STRINGS ${MURKLE_BACKENDS})
 unset(default)
 
 if(NOT MURKLE_BACKEND IN_LIST MURKLE_BACKENDS)
-  message(FATAL_ERROR "MURKLE_BACKEND is '${MURKLE_BACKEND}'; it must be one of: ${backends}")
+  message(FATAL_ERROR "MURKLE_BACKEND is '${MURKLE_BACKEND}'; it must be one of: ${backends} "
+                      "(the folders of platform/src/ with a backend.cmake)")
 endif()
 unset(backends)
 
-# A backend builds only with the toolchain of its desktop.
-if(MURKLE_BACKEND STREQUAL "win32" AND NOT WIN32)
-  message(FATAL_ERROR "MURKLE_BACKEND=win32 needs a Windows toolchain "
-                      "(cmake/mingw-w64-x86_64.cmake or cmake/mingw-w64-i686.cmake; the windows presets)")
-elseif(MURKLE_BACKEND STREQUAL "web" AND NOT EMSCRIPTEN)
-  message(FATAL_ERROR "MURKLE_BACKEND=web needs emscripten's toolchain (configure with emcmake)")
-elseif(MURKLE_BACKEND MATCHES "^(gtk|fake|terminal)$" AND (WIN32 OR EMSCRIPTEN))
-  message(FATAL_ERROR "MURKLE_BACKEND=${MURKLE_BACKEND} builds with the host's compiler, "
-                      "not for ${CMAKE_SYSTEM_NAME}")
-endif()
+function(murkle_backend_builds_for system how)
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL system)
+    message(FATAL_ERROR "MURKLE_BACKEND=${MURKLE_BACKEND} builds for ${system} (${how}); "
+                        "this tree's toolchain builds for ${CMAKE_SYSTEM_NAME}")
+  endif()
+endfunction()
 
-# The inner tree that builds only the Windows executables (cmake/programs.cmake).
-if(MURKLE_PROGRAMS_ONLY AND NOT MURKLE_BACKEND STREQUAL "win32")
-  message(FATAL_ERROR "MURKLE_PROGRAMS_ONLY is the Windows trees' inner tree; MURKLE_BACKEND is ${MURKLE_BACKEND}")
-endif()
-
-set(MURKLE_TESTS_UNDER_WINE OFF)
-set(MURKLE_HOST_PATH_PREFIX "")
+set(MURKLE_BACKEND_DIR ${MURKLE_BACKENDS_DIR}/${MURKLE_BACKEND})
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   set(MURKLE_SANITIZED ON)
 else()
   set(MURKLE_SANITIZED OFF)
 endif()
-if(MURKLE_BACKEND STREQUAL "win32")
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(MURKLE_TEST_PREFIX "windows-x86/")
-  else()
-    set(MURKLE_TEST_PREFIX "windows-x64/")
-  endif()
-  set(MURKLE_TESTS_UNDER_WINE ON)
-  set(MURKLE_HOST_PATH_PREFIX "Z:")
-elseif(MURKLE_BACKEND STREQUAL "gtk" AND MURKLE_SANITIZED)
-  # The sanitised Linux tree (linux-asan) runs the same tests as the linux one.
-  set(MURKLE_TEST_PREFIX "linux-asan/")
-elseif(MURKLE_BACKEND STREQUAL "gtk")
-  set(MURKLE_TEST_PREFIX "linux/")
-elseif(MURKLE_BACKEND STREQUAL "terminal" AND MURKLE_SANITIZED)
-  set(MURKLE_TEST_PREFIX "terminal-asan/")
-elseif(MURKLE_BACKEND STREQUAL "terminal")
-  set(MURKLE_TEST_PREFIX "terminal/")
-elseif(MURKLE_BACKEND STREQUAL "web")
-  set(MURKLE_TEST_PREFIX "web/")
-else()
-  set(MURKLE_TEST_PREFIX "native/")
+set(MURKLE_TREE_PARTS "")
+set(MURKLE_HAS_PROGRAM OFF)
+set(MURKLE_TESTS_UNDER_WINE OFF)
+set(MURKLE_HOST_PATH_PREFIX "")
+set(MURKLE_TREE_WIDE_CHECKS OFF)
+set(MURKLE_HARDENED OFF)
+set(MURKLE_GOOGLETEST_COMPILE_OPTIONS "")
+unset(MURKLE_PROGRAMS_DIR)
+unset(MURKLE_TEST_PREFIX)
+unset(MURKLE_SANITIZED_TEST_PREFIX)
+
+include(${MURKLE_BACKEND_DIR}/backend.cmake)
+
+if(MURKLE_SANITIZED AND MURKLE_SANITIZED_TEST_PREFIX)
+  set(MURKLE_TEST_PREFIX ${MURKLE_SANITIZED_TEST_PREFIX})
+endif()
+
+if(NOT MURKLE_TEST_PREFIX)
+  message(FATAL_ERROR "${MURKLE_BACKEND_DIR}/backend.cmake sets no MURKLE_TEST_PREFIX")
+endif()
+# The inner tree that builds only the programs (MURKLE_PROGRAMS_DIR).
+if(MURKLE_PROGRAMS_ONLY AND NOT MURKLE_HAS_PROGRAM)
+  message(FATAL_ERROR "MURKLE_PROGRAMS_ONLY builds the programs, and the ${MURKLE_BACKEND} backend has none")
 endif()
 
 message(STATUS "murkle: the ${MURKLE_BACKEND} backend; tests named ${MURKLE_TEST_PREFIX}...")

@@ -4,7 +4,7 @@
 # The -posix compilers are the ones with std::thread and std::mutex, which
 # GoogleTest needs; the -win32 variant has neither, but its runtime has no
 # threading library to carry either, so the shipped program is built with it
-# (MURKLE_MINGW_THREADS=win32, see src/CMakeLists.txt).
+# (MURKLE_MINGW_THREADS=win32, see platform/src/win32/programs.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 
 if(NOT MURKLE_MINGW_THREADS)
@@ -30,12 +30,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # any folder.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Test executables (and GoogleTest's discovery) run through Wine, by way of
-# a launcher that copes with Wine's own failures to start a program.
-find_program(MURKLE_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
-if(MURKLE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-emulator.sh)
-else()
-  message(WARNING "wine not found: Windows tests cannot run (scripts/setup.sh installs it)")
-endif()

@@ -37,3 +37,13 @@ function(murkle_discover_tests target)
     CONTENT "${values}include([==[${MURKLE_LIST_TESTS_SCRIPT}]==])\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_listing.cmake)
 endfunction()
+
+# The one failed test that stands for tests that could not be listed when
+# the tree was configured (a runner that does not start, a module that does
+# not load): <prefix><what>.ListsItsTests, whose output is `reason`. The
+# rest of the tree still builds and its other tests still run.
+function(murkle_unlisted_tests what reason)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${what}_listing_failure.txt)
+  file(WRITE ${file} "${reason}\n")
+  add_test(NAME ${MURKLE_TEST_PREFIX}${what}.ListsItsTests COMMAND sh -c "cat \"$1\" >&2; exit 1" sh ${file})
+endfunction()

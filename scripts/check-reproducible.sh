@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the release twice from the commit checked out here, in two fresh
 # clones at different paths, and compares them byte for byte: murkle.exe for
-# each architecture, murkle for Linux, and every file scripts/release.sh
-# leaves in build/release/ (the zips, the installers, the Debian package and
-# SHA256SUMS). The second is
+# each architecture, murkle for Linux, murkle-term for the terminal, and every
+# file scripts/release.sh leaves in build/release/ (the zips, the installers,
+# the Debian packages and SHA256SUMS). The second is
 # made as another builder would: in another time zone, under another umask
 # and, when this runs as root, as another user (nobody). Exit status 0 when
 # all are identical. Uncommitted changes are not in the clones, so they are
@@ -65,7 +65,9 @@ for preset in windows windows-x86; do
         "$first/murkle/build/$preset/programs/murkle.exe" \
         "$second/murkle-clone/build/$preset/programs/murkle.exe" || status=1
 done
-compare build/linux/murkle "$first/murkle/build/linux/murkle" "$second/murkle-clone/build/linux/murkle" || status=1
+for program in linux/murkle terminal/murkle-term; do
+    compare "build/$program" "$first/murkle/build/$program" "$second/murkle-clone/build/$program" || status=1
+done
 files=$(cd "$first/murkle/build/release" && ls)
 if [ "$files" != "$(cd "$second/murkle-clone/build/release" && ls)" ]; then
     echo "NOT reproducible: the two releases hold different files" >&2

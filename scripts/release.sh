@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release for both architectures and leaves it in build/release/:
 # for each, a portable zip (murkle.exe as the build leaves it, README.txt,
-# LICENSE.txt) and an installer; the Debian package of the Linux build; the
-# page's zip for the browser; and SHA256SUMS for them, which
+# LICENSE.txt) and an installer; the Debian packages of the Linux build
+# (murkle, on GTK) and of the terminal build (murkle-term); the page's zip for
+# the browser; and SHA256SUMS for them, which
 # `sha256sum -c SHA256SUMS` checks there. File times inside them are the
 # time of the commit (SOURCE_DATE_EPOCH), so a release built twice from one
 # commit gives the same bytes (scripts/check-reproducible.sh checks that).
@@ -13,8 +14,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
 
 # The release is built on the oldest Debian it supports: dpkg-shlibdeps asks
-# for the C library and GTK the build ran against, so a .deb built on Debian
-# 13 does not install on 12, while one built on 12 installs on both.
+# for the C library, GTK and ncurses the build ran against, so a .deb built on
+# Debian 13 does not install on 12, while one built on 12 installs on both.
 # shellcheck source=/dev/null
 built_on=$(. /etc/os-release 2>/dev/null && echo "${ID:-}-${VERSION_ID:-}")
 if [ "$built_on" != debian-12 ] && [ -z "${MURKLE_RELEASE_ANYWHERE:-}" ]; then
@@ -40,28 +41,28 @@ fi
 release=build/release
 rm -rf "$release"
 mkdir -p "$release"
-for preset in windows windows-x86; do
+# One preset's packages: built by its target, packed afresh (so that their
+# files take this commit's time) and copied into the release.
+release_packages() { # preset target file-pattern...
+    local preset=$1 target=$2 pattern
+    shift 2
     echo "release: building the $preset preset"
     cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 ||
         { cat "build/configure-$preset.log" >&2; exit 1; }
-    # Packed afresh, so that the files take this commit's time.
     rm -rf "build/$preset/packages"
-    cmake --build --preset "$preset" --target murkle_packages --parallel "$jobs"
-    cp "build/$preset/packages/"*.zip "build/$preset/packages/"*-setup.exe "$release/"
-done
-# The Debian package, from the tree whose murkle the Linux tests run.
-echo "release: building the linux preset"
-cmake --preset linux >build/configure-linux.log 2>&1 ||
-    { cat build/configure-linux.log >&2; exit 1; }
-rm -rf build/linux/packages
-cmake --build --preset linux --target murkle_deb --parallel "$jobs"
-cp build/linux/packages/*.deb "$release/"
+    cmake --build --preset "$preset" --target "$target" --parallel "$jobs"
+    for pattern in "$@"; do
+        # shellcheck disable=SC2086 # the pattern names the files
+        cp "build/$preset/packages/"$pattern "$release/"
+    done
+}
+release_packages windows murkle_packages '*.zip' '*-setup.exe'
+release_packages windows-x86 murkle_packages '*.zip' '*-setup.exe'
+# The Debian packages, each from the tree whose program its tests run.
+release_packages linux murkle_deb '*.deb'
+release_packages terminal murkle_deb '*.deb'
 # The page, for the browser: one zip.
-echo "release: building the web preset"
-cmake --preset web >build/configure-web.log 2>&1 || { cat build/configure-web.log >&2; exit 1; }
-rm -rf build/web/packages
-cmake --build --preset web --target murkle_packages --parallel "$jobs"
-cp build/web/packages/*.zip "$release/"
+release_packages web murkle_packages '*.zip'
 
 cd "$release"
 sha256sum -- *.zip *-setup.exe *.deb >SHA256SUMS

@@ -17,6 +17,10 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32
     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
+    # the Windows window tests read the behaviour table every desktop shares
+    # (tests/window/behaviours.json) with it: header-only, so it builds for
+    # mingw-w64 too
+    nlohmann-json3-dev
     # running and testing under Wine on a virtual display; 32-bit programs
     # need the i386 Wine beside the 64-bit one
     wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick

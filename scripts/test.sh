@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds the eight presets
-# (native, 64-bit and 32-bit Windows, Linux on GTK and sanitised, the
-# browser, the terminal and sanitised) and runs every test, native, under Wine, on Linux's own desktop
-# and in Chromium, as one ctest run. Its summary is the last thing printed;
+# The one test command: installs what is missing, builds every preset that
+# has tests (CMakePresets.json's test presets: native, 64-bit and 32-bit
+# Windows, Linux on GTK and sanitised, the browser, the terminal and
+# sanitised) and runs every test, native, under Wine, on Linux's own desktop,
+# in Chromium and in tmux, as one ctest run. Its summary is the last thing printed;
 # the exit status is non-zero if anything failed.
 #
 # The Wine window tests run in lanes: each lane is a Wine session of its own
@@ -126,7 +127,11 @@ done
 # single-threaded while it configures and links, and they share nothing but
 # the sources (on 15 cores 40-47 s against 50-62 s one after another). On
 # two cores side by side was no faster, so there they take turns.
-presets=(native windows windows-x86 linux linux-asan web terminal terminal-asan)
+mapfile -t presets < <(/usr/bin/python3 -c '
+import json, sys
+for preset in json.load(open(sys.argv[1]))["testPresets"]:
+    if not preset.get("hidden"):
+        print(preset["name"])' CMakePresets.json)
 build_preset() { # preset
     {
         cmake --preset "$1" >"build/configure-$1.log" 2>&1 ||
@@ -154,15 +159,16 @@ build_preset() { # preset
 # tests need could not be had) is one failed test in the summary, named
 # <tree>/<what>, whose output says why; the other trees' tests still run.
 declare -A stand_in=()
-declare -A tree_prefix=([native]=native/ [windows]=windows-x64/ [windows-x86]=windows-x86/
-    [linux]=linux/ [linux-asan]=linux-asan/ [web]=web/)
+# A tree's tests are named after its preset (the prefix its backend gives
+# them, platform/src/<backend>/backend.cmake), but for the 64-bit Windows one.
+declare -A tree_prefix=([windows]=windows-x64/)
 fail_tree() { # preset test-name reason-file
     local folder="$repo/build/all/$1"
     mkdir -p "$folder"
     cp "$3" "$folder/reason.txt"
     # shellcheck disable=SC2016 # $1 is the stand-in's, when ctest runs it
     printf 'add_test([==[%s%s]==] sh -c [==[cat "$1" >&2; exit 1]==] sh [==[%s]==])\n' \
-        "${tree_prefix[$1]}" "$2" "$folder/reason.txt" >"$folder/CTestTestfile.cmake"
+        "${tree_prefix[$1]:-$1/}" "$2" "$folder/reason.txt" >"$folder/CTestTestfile.cmake"
     stand_in[$1]=$folder
 }
 
@@ -196,7 +202,7 @@ if await_session 0; then
 else
     sessions_failed=1
 fi
-# cmake/wine-emulator.sh runs a test that holds lane N in the session named
+# platform/src/win32/wine-emulator.sh runs a test that holds lane N in the session named
 # by MURKLE_WINE_LANE_N: its display, then its prefix.
 resources='{"version": {"major": 1, "minor": 0}, "local": [{"wine_lanes": ['
 for ((lane = 0; lane < lanes; lane++)); do

@@ -128,7 +128,7 @@ void ShowErrorBox(const std::string& text, const std::string& caption);
 // executable's resources (RCDATA); on Linux `murkle.gresource.xml` compiles
 // them into it as GLib resources under /forms/; in the browser the build
 // turns that same list into a table of the program's, linked into the .wasm
-// (cmake/web-resources.cmake).
+// (platform/src/shared/embed-resources.cmake).
 std::string_view FindFormResource(const std::string& name);
 // Height in pixels of `text` set in `font` on the screen.
 int MeasureTextHeight(const Font& font, const std::string& text);

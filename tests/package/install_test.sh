@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2016  # the formats apt-get and dpkg-query fill in, in single quotes
-# Installs the Debian package as a user would, in a clean Debian of the given
-# release (12 or 13), runs the installed murkle on this session's display and
-# purges it again:
+# Installs a Debian package of murkle as a user would, in a clean Debian of
+# the given release (12 or 13), runs the installed program there as its user
+# would start it and purges it again:
 #
-#     install_test.sh DEB APP_ID CACHE RELEASE     (on a desktop: session.sh)
-#     install_test.sh --checks DEB APP_ID CACHE RELEASE
+#     install_test.sh DEB CACHE RELEASE [ARGUMENT...]
+#     install_test.sh --checks DEB CACHE RELEASE [ARGUMENT...]
 #
-# With --checks it installs nothing: it runs that Debian's own lintian and
-# AppStream validator on the package, from a layer of their own over the
-# clean system, so that the package passes the checks of the Debian it is
-# installed on as well as those of the one it is built on.
+# What is the package's own (how its program is started and seen to run,
+# what apt must bring for it, the checks beyond lintian) is in its file
+# beside this one, tests/package/<package>.sh, which takes the ARGUMENTs.
+#
+# With --checks it installs nothing: it runs that Debian's own lintian (and
+# the package's own checks, AppStream's validator for murkle) on the
+# package, from a layer of their own over the clean system, so that the
+# package passes the checks of the Debian it is installed on as well as
+# those of the one it is built on.
 #
 # The clean system is made once by debootstrap into CACHE (from the mirror
 # this machine's apt uses) and then only read: each run works on an overlay of
 # it, mounted in a mount namespace of its own, so nothing it does reaches the
 # host's dpkg, and the mounts end with the run. Downloaded packages are kept
-# in CACHE/archives for the next run. What the package's fields ask for (GTK,
-# the fonts) is brought once for those fields, into a layer of its own over
-# the clean system, and each run lays its overlay over both; the clean
-# system itself is asked each time that layer is made whether
-# `apt-get install ./murkle…deb` would bring them, and, on an overlay of its
-# own, whether `dpkg -i` then `apt-get -f install` (which brings nothing it
-# recommends, as --no-install-recommends does not) brings a face that shows
-# the error boxes' Japanese. It needs root (debootstrap, mounts and chroot);
+# in CACHE/archives for the next run. What the package's fields ask for (for
+# murkle GTK and the fonts) is brought once for those fields, into a layer of
+# the package's own over the clean system, and each run lays its overlay over
+# both; the clean system itself is asked each time that layer is made whether
+# `apt-get install ./<package>…deb` would bring what the package's file
+# expects, and, for murkle, on an overlay of its own, whether `dpkg -i` then
+# `apt-get -f install` (which brings nothing it recommends, as
+# --no-install-recommends does not) brings a face that shows the error
+# boxes' Japanese. It needs root (debootstrap, mounts and chroot);
 # elsewhere it says so and is skipped (status 77). So it is where the
 # package was built on a later Debian than RELEASE: such a package asks for
 # that Debian's libraries (the release is built on the oldest Debian it
@@ -37,13 +43,27 @@ if [ "${1:-}" = --checks ]; then
     shift
 fi
 if [ "${1:-}" = --inside ]; then
+    # --inside KIND DEB CACHE RUN LAYER ARGUMENT...: one step, in a mount
+    # namespace of its own.
     inside=$2
-    shift 2
+    run=$5
+    layer=$6
+    set -- "$3" "$4" "" "${@:7}"
 fi
 deb=$(realpath "$1")
-app_id=$2
-cache=$(realpath -m "$3")
-release=${4:-}
+cache=$(realpath -m "$2")
+release=$3
+shift 3
+package_name=$(dpkg-deb -f "$deb" Package)
+# shellcheck source=murkle.sh
+. "$(dirname "${BASH_SOURCE[0]}")/$package_name.sh"
+# What the package's fields ask apt for.
+package_fields() {
+    local depends recommends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    recommends=$(dpkg-deb -f "$deb" Recommends)
+    printf '%s%s' "$depends" "${recommends:+, $recommends}"
+}
 
 fail() {
     echo "install_test: $*" >&2
@@ -74,7 +94,7 @@ if [ -z "$inside" ]; then
             "(debootstrap, mounts in a namespace of its own, chroot); run the tests as root to include it"
         exit 77
     fi
-    for tool in debootstrap unshare chroot flock xdotool xwininfo xprop wmctrl; do
+    for tool in debootstrap unshare chroot flock "${run_tools[@]}"; do
         command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
     done
 
@@ -128,51 +148,60 @@ if [ -z "$inside" ]; then
             rm -rf "$tools"
             mkdir -p "$tools"
             echo "install_test: bringing Debian $release's lintian and AppStream into $tools (once)"
-            unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside tools "$deb" "$app_id" "$cache" "$tools"
+            unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside tools "$deb" "$cache" "$tools" "" "$@"
             rm -rf "$tools/work" "$tools/root"
             touch "$tools/made"
         fi
         flock -s 9
         run=$(mktemp -d "$cache/run.XXXXXX")
         trap 'rm -rf "$run"' EXIT
-        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside checks "$deb" "$app_id" "$cache" "$run" \
-            "$tools"
+        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside checks "$deb" "$cache" "$run" \
+            "$tools" "$@"
         exit
     fi
     # The layer with what this package's fields ask for, made again only when
-    # they change (the layer of other fields goes then).
-    fields="$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)"
-    prepared=$cache/with-$(printf '%s' "$fields" | sha256sum | cut -c1-16)
+    # they change (the layer of its other fields goes then; another
+    # package's stays).
+    prepared=$cache/with-$package_name-$(package_fields | sha256sum | cut -c1-16)
     if [ ! -e "$prepared/made" ]; then
-        rm -rf "$cache"/with-*
+        # This package's layers of other fields go (murkle's are not
+        # murkle-term's), and so does one named by its fields alone, from
+        # before each package had its own.
+        for old in "$cache"/with-*; do
+            case ${old##*/} in
+                "with-$package_name-"???????????????? | with-????????????????)
+                    [[ ${old##*/} =~ -[0-9a-f]{16}$ ]] && rm -rf "$old" ;;
+            esac
+        done
         mkdir -p "$prepared"
-        echo "install_test: bringing what the package asks for ($fields) into $prepared (once for these fields)"
-        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside prepare "$deb" "$app_id" "$cache" \
-            "$prepared"
+        echo "install_test: bringing what $package_name asks for ($(package_fields)) into $prepared" \
+            "(once for these fields)"
+        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside prepare "$deb" "$cache" "$prepared" "" \
+            "$@"
         rm -rf "$prepared/work" "$prepared/root"
         # The package installed without what it recommends, in a system of
         # its own; also once for these fields, which alone decide it.
-        without=$(mktemp -d "$cache/run.XXXXXX")
-        unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside without-recommends "$deb" "$app_id" \
-            "$cache" "$without"
-        rm -rf "$without"
+        if declare -F without_recommends_checks >/dev/null; then
+            without=$(mktemp -d "$cache/run.XXXXXX")
+            unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside without-recommends "$deb" "$cache" \
+                "$without" "" "$@"
+            rm -rf "$without"
+        fi
         touch "$prepared/made"
     fi
     flock -s 9
 
     run=$(mktemp -d "$cache/run.XXXXXX")
     trap 'rm -rf "$run"' EXIT
-    unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside run "$deb" "$app_id" "$cache" "$run" \
-        "$prepared"
+    unshare -m --propagation private bash "${BASH_SOURCE[0]}" --inside run "$deb" "$cache" "$run" "$prepared" "$@"
     exit
 fi
 
 # Inside the namespace: the mounts below are this run's alone.
-run=$4
 release=$(sed -n 's/^VERSION_ID="\{0,1\}\([0-9]*\).*/\1/p' "$cache/root/etc/os-release")
 root=$run/root
 lower=$cache/root
-case $inside in run | checks) lower=$5/upper:$lower ;; esac
+case $inside in run | checks) lower=$layer/upper:$lower ;; esac
 mkdir -p "$run/upper" "$run/work" "$root"
 mount -t overlay overlay -o "lowerdir=$lower,upperdir=$run/upper,workdir=$run/work" "$root"
 mount -t proc proc "$root/proc"
@@ -221,31 +250,23 @@ if [ "$inside" = checks ]; then
         { cat "$run/lintian.log" >&2; fail "Debian $release's $lintian_version finds fault with the package (above)"; }
     grep -v '^running with root privileges' "$run/lintian.log" || true
     echo "install_test: Debian $release's $lintian_version finds nothing"
-    mkdir -p "$root/tmp/tree"
-    in_system dpkg-deb -x "$package" /tmp/tree
-    appstream_version=$(in_system appstreamcli --version | head -n 1)
-    for validate in "validate --no-net --pedantic /tmp/tree/usr/share/metainfo/$app_id.metainfo.xml" \
-        "validate-tree --no-net --pedantic /tmp/tree"; do
-        read -r -a arguments <<<"$validate"
-        in_system appstreamcli "${arguments[@]}" >"$run/appstream.log" 2>&1 ||
-            { cat "$run/appstream.log" >&2; fail "Debian $release's appstreamcli ${arguments[0]} fails the package (above)"; }
-    done
-    echo "install_test: Debian $release's appstreamcli ($appstream_version) finds the metadata valid"
+    if declare -F release_checks >/dev/null; then
+        mkdir -p "$root/tmp/tree"
+        in_system dpkg-deb -x "$package" /tmp/tree
+        release_checks "$@"
+    fi
     exit 0
 fi
 
 if [ "$inside" = prepare ]; then
     apt update
-    # On the clean system apt would bring GTK (libgtk-3-0t64 from Debian 13
-    # on) and the recommended fonts with it.
     apt install --simulate "$package"
-    for needed in 'libgtk-3-0(t64)?' fonts-inconsolata fonts-vlgothic; do
-        grep -Eq "^Inst $needed " "$run/apt.log" || fail "apt-get install ./murkle would not bring $needed"
-    done
+    # What apt would bring into the clean system, from its own list.
+    prepare_checks "$@"
     # What the package asks for is brought first, as apt brings it (its
     # recommends with it), so that what the purge leaves can be told from
     # what came with it.
-    apt satisfy "$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)"
+    apt satisfy "$(package_fields)"
     rm -f "$root$package"
     exit 0
 fi
@@ -253,25 +274,15 @@ fi
 if [ "$inside" = without-recommends ]; then
     # `dpkg -i` then `apt-get -f install` brings what the package depends
     # on and nothing it recommends, as `apt-get install
-    # --no-install-recommends` does: a face that shows Japanese must come
-    # all the same, or every error box is a row of boxes nobody can read.
+    # --no-install-recommends` does.
     apt update
     apt install --simulate --no-install-recommends "$package"
     in_system dpkg -i "$package" >>"$run/apt.log" 2>&1 || true
     apt -f install
-    installed=$(in_system dpkg-query -W -f '${db:Status-Abbrev}' murkle)
-    [ "$installed" = "ii " ] || fail "after dpkg -i and apt-get -f install, dpkg has murkle as '$installed', not 'ii'"
-    # Read by this machine's fontconfig, whatever the clean system has; the
-    # files themselves, not links, which would lead out of the system.
-    face=$(find "$root/usr/share/fonts" -type f \( -name '*.[ot]tf' -o -name '*.tt[cf]' \) -print0 |
-        xargs -0 -r fc-scan --format '%{file}\t%{lang}\n' 2>/dev/null |
-        awk -F '\t' '$2 ~ /(^|\|)ja(\||$)/ { print $1; exit }')
-    [ -n "$face" ] || fail "dpkg -i and apt-get -f install brought no face that shows Japanese:" \
-        "the error boxes would be unreadable"
-    owner=$(in_system dpkg-query -S "${face#"$root"}" | cut -d: -f1)
-    grep -q "^Inst $owner " "$run/apt.log" ||
-        fail "apt-get install --no-install-recommends would not bring $owner, the Japanese face -f install brought"
-    echo "install_test: without what it recommends, the package brings $owner, a face that shows Japanese"
+    installed=$(in_system dpkg-query -W -f '${db:Status-Abbrev}' "$package_name")
+    [ "$installed" = "ii " ] ||
+        fail "after dpkg -i and apt-get -f install, dpkg has $package_name as '$installed', not 'ii'"
+    without_recommends_checks "$@"
     exit 0
 fi
 
@@ -280,46 +291,21 @@ in_system dpkg-query -W -f '${Package}\n' | LC_ALL=C sort >"$run/packages-before
 
 apt install "$package"
 version=$(dpkg-deb -f "$deb" Version)
-installed=$(in_system dpkg-query -W -f '${db:Status-Abbrev}${Version}' murkle)
-[ "$installed" = "ii $version" ] || fail "after apt-get install, dpkg has murkle as '$installed', not 'ii $version'"
+installed=$(in_system dpkg-query -W -f '${db:Status-Abbrev}${Version}' "$package_name")
+[ "$installed" = "ii $version" ] ||
+    fail "after apt-get install, dpkg has $package_name as '$installed', not 'ii $version'"
 in_system dpkg-query -W -f '${Package}\n' | LC_ALL=C sort >"$run/packages-after"
-extra=$(comm -13 "$run/packages-before" "$run/packages-after" | grep -vx murkle || true)
-[ -z "$extra" ] || fail "apt-get install ./murkle brought packages its fields do not name: $extra"
-for font in fonts-inconsolata fonts-vlgothic; do
-    in_system dpkg-query -W "$font" >/dev/null 2>&1 || fail "the recommended $font was not installed"
-done
+extra=$(comm -13 "$run/packages-before" "$run/packages-after" | grep -vx "$package_name" || true)
+[ -z "$extra" ] || fail "apt-get install ./$package_name brought packages its fields do not name: $extra"
 
-# The installed program, started as a desktop would start it from its entry,
-# on this session's display; closed through the window manager.
-desktop=$root/usr/share/applications/$app_id.desktop
-[ -f "$desktop" ] || fail "no desktop entry /usr/share/applications/$app_id.desktop"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY="$DISPLAY" \
-    "$exec_line" >"$run/murkle.out" 2>&1 &
-pid=$!
-window=""
-for _ in $(seq 200); do
-    window=$(xdotool search --all --pid "$pid" --onlyvisible 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || { cat "$run/murkle.out" >&2; fail "the installed murkle ended before it showed a window"; }
-    sleep 0.1
-done
-[ -n "$window" ] || { kill "$pid"; fail "the installed murkle showed no window in 20 s"; }
-size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-[ "$size" = 320x240 ] || fail "the installed murkle's window is $size, not 320x240"
-class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\([^"]*\)", "\([^"]*\)"$/\2/p')
-[ "$class" = "$wm_class" ] || fail "the window's class is '$class', the desktop entry's StartupWMClass '$wm_class'"
-wmctrl -i -c "$window"
-status=0
-wait "$pid" || status=$?
-[ "$status" = 0 ] || { cat "$run/murkle.out" >&2; fail "the installed murkle ended with $status after a close, not 0"; }
-echo "install_test: the installed murkle showed its ${size} window of class $class and ended with 0 on a close"
+# The installed program, started as its user would start it, seen to run
+# and ended as its user would end it.
+run_installed "$@"
 
-apt purge murkle
+apt purge "$package_name"
 file_tree >"$run/after"
 if ! diff -u "$run/before" "$run/after" >"$run/tree.diff"; then
     cat "$run/tree.diff" >&2
-    fail "apt-get purge murkle left the file tree changed (above: - before the install, + after the purge)"
+    fail "apt-get purge $package_name left the file tree changed (above: - before the install, + after the purge)"
 fi
 echo "install_test: installed with apt-get, run, purged: the file tree is as it was"

@@ -50,7 +50,7 @@ echo '/dev/full 1048576 1038336 10240 99% /full'"
 prefix="$repo/build/wineprefix-97dpi"
 rm -rf "$prefix"
 expect full-disk "wine-session: not enough free disk space to make the Wine prefix $prefix: it needs about [0-9]+ MB in $repo/build, and that file system \(/full\) has 10 MB free" \
-    bash "$repo/tests/window/density.sh" 97 never-started.exe || true
+    bash "$repo/tests/window/win32/density.sh" 97 never-started.exe || true
 if [ -e "$prefix" ]; then
     echo "session_failures: full-disk: $prefix was made all the same" >&2
     failed=1

@@ -1,10 +1,10 @@
 #include "fake_desktop.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include "line_feeds.hpp"
+#include "resource_name.hpp"
 
 namespace backend {
 struct Session {};
@@ -74,9 +74,7 @@ void PostQuit() { Desktop().quitPosted = true; }
 void ShowErrorBox(const std::string& text, const std::string&) { Desktop().errorBoxes.push_back(text); }
 
 std::string_view FindFormResource(const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto found = Desktop().resources.find(upper);
+    const auto found = Desktop().resources.find(ResourceName(name));
     return found == Desktop().resources.end() ? std::string_view() : std::string_view(found->second);
 }
 
@@ -102,9 +100,7 @@ void DestroyNativeWindow(NativeWindow* window) noexcept {
 }
 
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
-    WindowPtr window(new NativeWindow);
-    window->kind = NativeWindow::Kind::Form;
-    window->events = &events;
+    WindowPtr window = NewWindow(NativeWindow::Kind::Form, events);
     window->form = params;
     window->bounds = {params.left, params.top, WithFrame(params.clientWidth, formFrameWidth),
                       WithFrame(params.clientHeight, formFrameHeight)};
@@ -115,9 +111,7 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
 }
 
 WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, WindowEvents& events) {
-    WindowPtr window(new NativeWindow);
-    window->kind = NativeWindow::Kind::Edit;
-    window->events = &events;
+    WindowPtr window = NewWindow(NativeWindow::Kind::Edit, events);
     window->parent = &parent;
     window->edit = params;
     window->edit.text = WithLineFeeds(params.text);

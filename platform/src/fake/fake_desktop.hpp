@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "backend.hpp"
+#include "window_base.hpp"
 
 namespace backend {
 
-struct NativeWindow {
-    enum class Kind { Form, Edit } kind = Kind::Form;
-    WindowEvents* events = nullptr;
+struct NativeWindow : WindowBase {
     NativeWindow* parent = nullptr;
     FormParams form;
     EditParams edit;

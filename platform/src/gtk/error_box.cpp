@@ -1,5 +1,4 @@
 // The modal error box, over the program's main window.
-#include <algorithm>
 #include <memory>
 
 #include "gtk.hpp"
@@ -8,17 +7,12 @@ namespace backend {
 
 namespace {
 
+// The dialog, ours until it is destroyed on the way out of its loop.
 struct Box {
-    Session& session;
     GtkWidget* widget;
 
-    Box(Session& s, GtkWidget* w) : session(s), widget(w) {
-        g_object_ref_sink(widget);
-        session.openBoxes.push_back(widget);
-    }
+    explicit Box(GtkWidget* w) : widget(w) { g_object_ref_sink(widget); }
     ~Box() {
-        auto& boxes = session.openBoxes;
-        boxes.erase(std::remove(boxes.begin(), boxes.end(), widget), boxes.end());
         gtk_widget_destroy(widget);
         g_object_unref(widget);
     }
@@ -66,8 +60,7 @@ void FitTitle(GtkWidget* box, const char* title) {
 
 void ShowErrorBox(const std::string& text, const std::string& caption) {
     Session* session = CurrentSession();
-    if (!session || session->ending) return;
-    session->openBoxes.reserve(session->openBoxes.size() + 1);  // so that listing the box cannot fail
+    if (!session || !session->ReadyToOpen()) return;
     const Text message(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
     const Text title(g_utf8_make_valid(caption.c_str(), static_cast<gssize>(caption.size())));
     // Each box stands over the main window, not over the box before it:
@@ -79,7 +72,8 @@ void ShowErrorBox(const std::string& text, const std::string& caption) {
     AddErrorIcon(widget);
     FitTitle(widget, title.get());
     gtk_window_set_position(GTK_WINDOW(widget), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-    Box box(*session, widget);
+    const Box box(widget);
+    const Session::Listed listed(*session, widget);
     // Where no installed face has its characters, the box shows a row of
     // boxes nobody can read: the message goes where the program was started
     // too (a terminal, the session's log), as a line about the display does.

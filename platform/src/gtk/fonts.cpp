@@ -1,7 +1,6 @@
 // Faces, sizes and colours on GTK, measuring text, and the screen's density.
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -13,11 +12,6 @@
 namespace backend {
 
 namespace {
-
-bool SameFace(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return g_ascii_tolower(x) == g_ascii_tolower(y); });
-}
 
 // fontconfig's objects, each with its owner. The sanitised tests cannot tell
 // fontconfig's own lasting allocations from a lost one of ours, so none is
@@ -74,16 +68,10 @@ constexpr StandIns standIns[] = {
     {"Times New Roman", "Liberation Serif", ""},
 };
 
-const StandIns* Known(std::string_view face) {
-    for (const StandIns& known : standIns)
-        if (SameFace(known.face, face)) return &known;
-    return nullptr;
-}
-
 // The face itself or one of its stand-ins, as installed, or empty.
 std::string InstalledFace(const Font& font) {
     if (std::string own = Installed(font.name); !own.empty()) return own;
-    if (const StandIns* known = Known(font.name))
+    if (const StandIns* known = FaceEntry(standIns, font.name))
         for (std::string_view standIn : {known->first, known->second})
             if (std::string installed = Installed(standIn); !installed.empty()) return installed;
     return {};

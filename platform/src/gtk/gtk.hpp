@@ -11,14 +11,12 @@
 
 #include "backend.hpp"
 #include "guarded.hpp"
+#include "modal_loops.hpp"
+#include "window_base.hpp"
 
 namespace backend {
 
-struct NativeWindow {
-    enum class Kind { Form, Edit };
-
-    Kind kind = Kind::Form;
-    WindowEvents* events = nullptr;  // null once the owner has let go
+struct NativeWindow : WindowBase {
     // A form: its GtkWindow, and the GtkLayout its controls sit on, which is
     // the client area. An edit control: the scrolled window that frames it,
     // and the text view itself.
@@ -39,15 +37,12 @@ struct NativeWindow {
     bool settingText = false;  // the program, not the user, is replacing the text
 };
 
-struct Session {
+struct Session : ModalLoops<GtkWidget*> {
     ApplicationEvents* application = nullptr;
     std::vector<std::pair<TimerEvents*, GSource*>> timers;  // running
     std::vector<guint> signalSources;
-    std::vector<GtkWidget*> openBoxes;  // the error boxes now running, oldest first
-    GtkWidget* mainWindow = nullptr;    // the first form shown, which the boxes stand over
-    bool quitPosted = false;            // for the loop: the next turn ends it
-    bool ending = false;                // the application ends: no more boxes
-    int interrupts = 0;                 // SIGINTs so far
+    GtkWidget* mainWindow = nullptr;  // the first form shown, which the boxes stand over
+    int interrupts = 0;               // SIGINTs so far
 };
 
 // Answers --help and --version on standard output and ends the program

@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 
+#include "end_signals.hpp"
 #include "executable_name.hpp"
 #include "gtk.hpp"
+#include "resource_name.hpp"
 
 namespace backend {
 
@@ -16,23 +17,15 @@ namespace {
 
 Session* current = nullptr;
 
-// The end of the user's session (SIGHUP) or a request to end (SIGTERM, as
-// `kill` and a session manager send): the program ends, even over an open box.
+// The signals that ask the program to end: from the session, from `kill`,
+// and Ctrl+C in the terminal that started the program.
 gboolean OnEndSignal(gpointer data) {
-    auto* session = static_cast<Session*>(data);
-    Guarded([&] { session->application->SessionEnding(); });
+    EndRequested(*static_cast<Session*>(data));
     return G_SOURCE_CONTINUE;
 }
 
-// Ctrl+C in the terminal that started the program: as a click on the close
-// button, which an open box holds off. Pressed again, the user insists: the
-// program ends as on SIGTERM.
 gboolean OnInterrupt(gpointer data) {
-    auto* session = static_cast<Session*>(data);
-    if (++session->interrupts > 1)
-        Guarded([&] { session->application->SessionEnding(); });
-    else
-        Guarded([&] { session->application->CloseRequested(); });
+    Interrupted(*static_cast<Session*>(data));
     return G_SOURCE_CONTINUE;
 }
 
@@ -110,31 +103,25 @@ std::string ExecutableTitle() {
 }
 
 bool HandleMessage() {
-    Session* session = current;
-    if (session && std::exchange(session->quitPosted, false)) return false;
     // Blocks while nothing is due.
-    g_main_context_iteration(nullptr, TRUE);
-    return !(session && std::exchange(session->quitPosted, false));
+    const auto iterate = [] { g_main_context_iteration(nullptr, TRUE); };
+    if (Session* session = current) return session->TakeTurn(iterate);
+    iterate();
+    return true;
 }
 
 void PostQuit() {
     Session* session = current;
     if (!session) return;
-    session->quitPosted = true;
-    session->ending = true;
-    // Each open box runs a loop of its own on the stack above the
-    // application's: answered, they return to it, newest first.
-    for (GtkWidget* box : session->openBoxes) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NONE);
+    // A box's loop ends once the box is answered.
+    session->Quit([](GtkWidget* box) { gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NONE); });
     g_main_context_wakeup(nullptr);
 }
 
 std::string_view FindFormResource(const std::string& name) {
     // Kept for the life of the process, as the resources of an executable are.
     static std::vector<std::unique_ptr<GBytes, BytesDeleter>> found;
-    // Resource names are upper case, and found whatever the case asked for.
-    std::string path = name;
-    for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    path.insert(0, "/forms/");
+    const std::string path = "/forms/" + ResourceName(name);
     GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (!bytes) return {};
     found.emplace_back(bytes);

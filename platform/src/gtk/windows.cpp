@@ -19,7 +19,7 @@ namespace {
 void OnDestroy(GtkWidget*, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
     window->outer = window->inner = nullptr;
-    if (WindowEvents* owner = window->events) Guarded([&] { owner->WindowLost(); });
+    TellWindowLost(*window);
 }
 
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
@@ -179,9 +179,7 @@ void DestroyViewsBehindTheirForms() noexcept {
 
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     RequireSession();
-    WindowPtr window(new NativeWindow);
-    window->kind = NativeWindow::Kind::Form;
-    window->events = &events;
+    WindowPtr window = NewWindow(NativeWindow::Kind::Form, events);
 
     GtkWidget* outer = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     window->outer = outer;
@@ -228,9 +226,7 @@ WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
 WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, WindowEvents& events) {
     RequireSession();
     if (parent.kind != NativeWindow::Kind::Form || !parent.inner) throw EOutOfResources(messages::WindowNotCreated);
-    WindowPtr window(new NativeWindow);
-    window->kind = NativeWindow::Kind::Edit;
-    window->events = &events;
+    WindowPtr window = NewWindow(NativeWindow::Kind::Edit, events);
     window->wantReturns = params.wantReturns;
     window->maxLength = params.maxLength;
 

@@ -2,7 +2,9 @@
 // gives: line feeds. The layer may hand over any of the three breaks.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace backend {
 
@@ -19,6 +21,14 @@ inline std::string WithLineFeeds(const std::string& text) {
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     }
     return out;
+}
+
+// How many lines `text` has: one more than its line breaks, of any form.
+inline int LineCount(std::string_view text) {
+    int lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+    return lines;
 }
 
 }  // namespace backend

@@ -270,7 +270,8 @@ void DrawForm(Session& session, const NativeWindow& form) {
 // Where the cursor of the focused view is, if it shows.
 bool PlaceCursor(const Session& session) {
     const NativeWindow* edit = session.focus;
-    if (!edit || !session.boxes.empty() || !edit->parent || !edit->parent->shown || edit->parent->folded) return false;
+    if (!edit || !session.openBoxes.empty() || !edit->parent || !edit->parent->shown || edit->parent->folded)
+        return false;
     const Layout layout = WindowLayout(session, *edit->parent);
     const int top = edit->top / session.cellHeight, left = edit->left / session.cellWidth;
     const int columns = std::min(edit->clientWidth / session.cellWidth, layout.clientColumns - left);
@@ -375,8 +376,8 @@ int MinimiseButton(const Layout& layout) { return layout.width - 1 - 3 * buttonW
 int CloseButton(const Layout& layout) { return layout.width - 1 - buttonWidth; }
 
 ButtonPlace OkButton(const Session& session) {
-    if (session.boxes.empty()) return {};
-    const BoxLayout layout = LayoutOf(session, *session.boxes.back());
+    if (session.openBoxes.empty()) return {};
+    const BoxLayout layout = LayoutOf(session, *session.openBoxes.back());
     return {layout.top + layout.height - 2, layout.left + 1 + (layout.width - 2 - okWidth) / 2, okWidth};
 }
 
@@ -392,8 +393,8 @@ void SceneOf(const Session& session, std::vector<std::uintptr_t>& scene) {
     const auto value = [](const auto* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); };
     scene.assign({static_cast<std::uintptr_t>(LINES), static_cast<std::uintptr_t>(COLS), session.utf8,
                   static_cast<std::uintptr_t>(session.cellWidth), static_cast<std::uintptr_t>(session.cellHeight),
-                  value(session.mainWindow), session.boxes.size()});
-    for (const ErrorBox* box : session.boxes) scene.push_back(value(box));
+                  value(session.mainWindow), session.openBoxes.size()});
+    for (const ErrorBox* box : session.openBoxes) scene.push_back(value(box));
     const NativeWindow* form = session.mainWindow;
     if (!form || !form->shown) return;
     scene.insert(scene.end(),
@@ -425,7 +426,7 @@ void Draw(Session& session) {
     // as it was last drawn, only the edit controls are drawn again.
     thread_local std::vector<std::uintptr_t> scene;
     SceneOf(session, scene);
-    if (scene == session.drawnScene && session.boxes.empty() && !tooSmall) {
+    if (scene == session.drawnScene && session.openBoxes.empty() && !tooSmall) {
         if (showsForm && !form->folded) DrawEdits(session, *form, layout);
     } else {
         erase();
@@ -440,8 +441,8 @@ void Draw(Session& session) {
                 PutText(session, LINES - 1, 0, note, COLS, style);
             }
         }
-        for (const ErrorBox* box : session.boxes)
-            DrawBox(session, *box, box == session.boxes.back() ? session.boxes.size() : 1);
+        for (const ErrorBox* box : session.openBoxes)
+            DrawBox(session, *box, box == session.openBoxes.back() ? session.openBoxes.size() : 1);
         session.drawnScene = scene;
     }
     curs_set(PlaceCursor(session) ? 1 : 0);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -17,11 +16,12 @@
 #include <cstring>
 #include <exception>
 
+#include "embedded_resources.hpp"
+#include "end_signals.hpp"
 #include "executable_name.hpp"
 #include "face_designs.hpp"
 #include "terminal.hpp"
 #include "terminal_messages.hpp"
-#include "terminal_resources.hpp"
 
 namespace backend {
 
@@ -120,16 +120,10 @@ void HandleSignal(Session& session, int number) {
     switch (number) {
     case SIGTERM:
     case SIGHUP:
-        // A request to end, or the terminal gone: the program ends, even over an open box.
-        Guarded([&] { session.application->SessionEnding(); });
+        EndRequested(session);
         break;
     case SIGINT:
-        // Ctrl+C: as a click on the close button, which an open box holds
-        // off. Pressed again, the user insists.
-        if (++session.interrupts > 1)
-            Guarded([&] { session.application->SessionEnding(); });
-        else
-            Guarded([&] { session.application->CloseRequested(); });
+        Interrupted(session);
         break;
     case SIGTSTP:
         Suspend();
@@ -260,7 +254,7 @@ void Pump(Session& session) {
     if (ready > 0 && (watched[1].revents & POLLIN)) ReadSignals(session);
     if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // The terminal is gone without a SIGHUP: as if it had come.
-        Guarded([&] { session.application->SessionEnding(); });
+        EndRequested(session);
         session.timers.clear();
         return;
     }
@@ -275,38 +269,20 @@ std::string ExecutableTitle() {
 }
 
 bool HandleMessage() {
-    Session* session = current;
-    if (!session) return false;
-    if (std::exchange(session->quitPosted, false)) return false;
-    Pump(*session);
-    return !std::exchange(session->quitPosted, false);
+    return current && current->TakeTurn([] { Pump(*current); });
 }
 
 void PostQuit() {
-    Session* session = current;
-    if (!session) return;
-    session->quitPosted = true;
-    session->ending = true;
-    // Each open box runs a loop of its own above the application's: let each return.
-    for (ErrorBox* box : session->boxes) box->dismissed = true;
+    if (current) current->Quit([](ErrorBox* box) { box->dismissed = true; });
 }
 
-std::string_view FindFormResource(const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const EmbeddedResource& resource : ProgramResources())
-        if (upper == resource.name) return {resource.data, resource.size};
-    return {};
-}
+std::string_view FindFormResource(const std::string& name) { return FindEmbeddedResource(name); }
 
 // A terminal has no pixels: the face is as tall as it is designed to be, and
 // the form keeps its proportions.
 int MeasureTextHeight(const Font& font, const std::string& text) {
     if (const int designed = DesignedTextHeight(font, text); designed > 0) return designed;
-    int lines = 1;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
-    return lines * (font.height > 0 ? font.height : 16);
+    return LineCount(text) * (font.height > 0 ? font.height : 16);
 }
 
 int ScreenPixelsPerInch() { return 96; }
@@ -337,9 +313,9 @@ bool Within(int row, int column, int top, int left, int width) {
 // A click is a press and a release on the same cell, as a button of any
 // desktop takes it: the release acts.
 void Click(Session& session, int row, int column) {
-    if (!session.boxes.empty()) {
+    if (!session.openBoxes.empty()) {
         const ButtonPlace ok = OkButton(session);
-        if (Within(row, column, ok.row, ok.column, ok.width)) session.boxes.back()->dismissed = true;
+        if (Within(row, column, ok.row, ok.column, ok.width)) session.openBoxes.back()->dismissed = true;
         return;
     }
     NativeWindow* form = session.mainWindow;
@@ -378,10 +354,10 @@ void HandleKey(Session& session, wint_t key, bool isKeyCode) {
             Guarded([&] { session.mainWindow->events->CloseRequested(); });
         return;
     }
-    if (!session.boxes.empty()) {
+    if (!session.openBoxes.empty()) {
         const bool dismisses =
             isKeyCode ? key == KEY_ENTER : (key == L'\r' || key == L'\n' || key == L' ' || key == 0x1b);
-        if (dismisses) session.boxes.back()->dismissed = true;
+        if (dismisses) session.openBoxes.back()->dismissed = true;
         return;
     }
     NativeWindow* edit = session.focus;

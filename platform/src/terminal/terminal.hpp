@@ -10,14 +10,12 @@
 
 #include "backend.hpp"
 #include "guarded.hpp"
+#include "modal_loops.hpp"
+#include "window_base.hpp"
 
 namespace backend {
 
-struct NativeWindow {
-    enum class Kind { Form, Edit };
-
-    Kind kind = Kind::Form;
-    WindowEvents* events = nullptr;  // null once the owner has let go
+struct NativeWindow : WindowBase {
     NativeWindow* parent = nullptr;  // an edit control's form
     std::vector<NativeWindow*> children;
 
@@ -50,16 +48,13 @@ struct ErrorBox {
     bool dismissed = false;
 };
 
-struct Session {
+struct Session : ModalLoops<ErrorBox*> {
     ApplicationEvents* application = nullptr;
     std::vector<Timer> timers;
     std::vector<NativeWindow*> forms;    // every form, in the order made
-    std::vector<ErrorBox*> boxes;        // open, oldest first
     NativeWindow* mainWindow = nullptr;  // the first form shown, which the boxes stand over
     NativeWindow* focus = nullptr;       // the edit control typing goes to
     bool activatePending = false;        // a form was shown: tell it once the loop runs
-    bool quitPosted = false;             // for the loop: the next turn ends it
-    bool ending = false;                 // the application ends: no more boxes
     int interrupts = 0;                  // SIGINTs so far
     bool utf8 = false;                   // the locale's characters are UTF-8: box drawing, Japanese
     // The view's face as cells: a fixed-pitch face of 19 px sets its

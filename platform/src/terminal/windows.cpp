@@ -51,28 +51,10 @@ void DestroyNativeWindow(NativeWindow* window) noexcept {
     delete window;  // made by one of the Create functions below, owned by its WindowPtr until now
 }
 
-void DestroyViewsBehindTheirForms() noexcept {
-    Session* session = CurrentSession();
-    if (!session) return;
-    for (NativeWindow* form : std::vector<NativeWindow*>(session->forms))
-        for (NativeWindow* child : std::vector<NativeWindow*>(form->children)) {
-            // Gone from the screen at once; its owner lets go of it in turn.
-            Forget(form->children, child);
-            child->parent = nullptr;
-            if (session->focus == child) session->focus = nullptr;
-            if (WindowEvents* owner = child->events) Guarded([&] { owner->WindowLost(); });
-        }
-}
-
-// No other program can reach a terminal program's windows.
-void DestroyWindowsFromAnotherConnection() noexcept {}
-
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     Session& session = RequireSession();
     session.forms.reserve(session.forms.size() + 1);
-    WindowPtr window(new NativeWindow);
-    window->kind = NativeWindow::Kind::Form;
-    window->events = &events;
+    WindowPtr window = NewWindow(NativeWindow::Kind::Form, events);
     window->caption = params.caption;
     window->color = params.color;
     window->systemMenu = params.systemMenu;
@@ -90,9 +72,7 @@ WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, Windo
     Session& session = RequireSession();
     if (parent.kind != NativeWindow::Kind::Form) throw EOutOfResources(messages::WindowNotCreated);
     parent.children.reserve(parent.children.size() + 1);
-    WindowPtr window(new NativeWindow);
-    window->kind = NativeWindow::Kind::Edit;
-    window->events = &events;
+    WindowPtr window = NewWindow(NativeWindow::Kind::Edit, events);
     window->parent = &parent;
     window->color = params.color;
     window->textColor = params.textColor;
@@ -180,7 +160,25 @@ void Focus(NativeWindow& window) {
 bool IsEnabled(const NativeWindow&) {
     // While an error box runs, it alone takes input.
     const Session* session = CurrentSession();
-    return !session || session->boxes.empty();
+    return !session || session->openBoxes.empty();
 }
+
+// ---- what a test build has the desktop do
+
+void DestroyViewsBehindTheirForms() noexcept {
+    Session* session = CurrentSession();
+    if (!session) return;
+    for (NativeWindow* form : std::vector<NativeWindow*>(session->forms))
+        for (NativeWindow* child : std::vector<NativeWindow*>(form->children)) {
+            // Gone from the screen at once; its owner lets go of it in turn.
+            Forget(form->children, child);
+            child->parent = nullptr;
+            if (session->focus == child) session->focus = nullptr;
+            TellWindowLost(*child);
+        }
+}
+
+// No other program can reach a terminal program's windows.
+void DestroyWindowsFromAnotherConnection() noexcept {}
 
 }  // namespace backend

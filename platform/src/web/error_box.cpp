@@ -8,16 +8,12 @@ namespace backend {
 
 namespace {
 
+// The page's box, closed on the way out of its loop.
 struct Box {
-    Session& session;
     OpenBox open;
 
-    Box(Session& s, int id) : session(s), open{id, false} { session.openBoxes.push_back(&open); }
-    ~Box() {
-        auto& boxes = session.openBoxes;
-        boxes.erase(std::remove(boxes.begin(), boxes.end(), &open), boxes.end());
-        murkle_close_box(open.id);
-    }
+    explicit Box(int id) : open{id, false} {}
+    ~Box() { murkle_close_box(open.id); }
     Box(const Box&) = delete;
     Box& operator=(const Box&) = delete;
 };
@@ -26,14 +22,14 @@ struct Box {
 
 void ShowErrorBox(const std::string& text, const std::string& caption) {
     Session* session = CurrentSession();
-    if (!session || session->ending) return;
-    session->openBoxes.reserve(session->openBoxes.size() + 1);  // so that listing the box cannot fail
+    if (!session || !session->ReadyToOpen()) return;
     const auto length = [](const std::string& s) {
         return static_cast<int>(std::min<std::size_t>(s.size(), 0x7fffffff));
     };
     const int id = murkle_open_box(text.data(), length(text), caption.data(), length(caption));
     if (!id) return;
-    Box box(*session, id);
+    Box box(id);
+    const Session::Listed listed(*session, &box.open);
     // Nested in whichever loop is running: the noise goes on under the box,
     // a box opened meanwhile runs its loop above this one, and PostQuit
     // closes them all.

@@ -9,15 +9,6 @@ namespace backend {
 
 namespace {
 
-bool SameFace(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // Faces that form descriptions name, and faces of near metrics for the
 // browser to take in their place where the machine lacks them, then the
 // generic family of the face's kind. The browser picks the first it has.
@@ -37,12 +28,6 @@ constexpr StandIns standIns[] = {
     {"Times New Roman", "Liberation Serif", "", "", "serif"},
 };
 
-const StandIns* Known(std::string_view face) {
-    for (const StandIns& known : standIns)
-        if (SameFace(known.face, face)) return &known;
-    return nullptr;
-}
-
 bool Installed(std::string_view face) {
     return !face.empty() && murkle_face_installed(face.data(), static_cast<int>(face.size())) != 0;
 }
@@ -50,7 +35,7 @@ bool Installed(std::string_view face) {
 // Whether the browser has the face itself or one of its stand-ins.
 bool HasFaceOrStandIn(const Font& font) {
     if (Installed(font.name)) return true;
-    if (const StandIns* known = Known(font.name))
+    if (const StandIns* known = FaceEntry(standIns, font.name))
         for (std::string_view standIn : {known->first, known->second, known->third})
             if (Installed(standIn)) return true;
     return false;
@@ -66,10 +51,9 @@ std::string Families(const Font& font) {
     };
     add(font.name, false);
     std::string_view generic = font.pitch == Font::Pitch::Fixed ? "monospace" : "sans-serif";
-    for (const StandIns& known : standIns) {
-        if (!SameFace(known.face, font.name)) continue;
-        for (std::string_view standIn : {known.first, known.second, known.third}) add(standIn, false);
-        if (font.pitch != Font::Pitch::Variable) generic = known.generic;
+    if (const StandIns* known = FaceEntry(standIns, font.name)) {
+        for (std::string_view standIn : {known->first, known->second, known->third}) add(standIn, false);
+        if (font.pitch != Font::Pitch::Variable) generic = known->generic;
     }
     add(generic, true);
     return families;

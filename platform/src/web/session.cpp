@@ -1,10 +1,10 @@
 // The application's session with the page: the loop, timers, the program's
 // title and its stored form descriptions.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
+#include "embedded_resources.hpp"
 #include "web.hpp"
 
 namespace backend {
@@ -85,32 +85,14 @@ std::string ExecutableTitle() {
 }
 
 bool HandleMessage() {
-    Session* session = current;
-    if (!session) return false;
-    if (std::exchange(session->quitPosted, false)) return false;
-    DispatchNextMessage(*session);
-    return !std::exchange(session->quitPosted, false);
+    return current && current->TakeTurn([] { DispatchNextMessage(*current); });
 }
 
 void PostQuit() {
-    Session* session = current;
-    if (!session) return;
-    session->quitPosted = true;
-    session->ending = true;
-    // Each open box runs a loop of its own on the stack above the
-    // application's: closed, they return to it, newest first.
-    for (OpenBox* box : session->openBoxes) box->closed = true;
+    if (current) current->Quit([](OpenBox* box) { box->closed = true; });
 }
 
-std::string_view FindFormResource(const std::string& name) {
-    // Resource names are upper case, and found whatever the case asked for.
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const EmbeddedResources resources = ProgramResources();
-    for (unsigned long i = 0; i < resources.count; ++i)
-        if (upper == resources.first[i].name) return {resources.first[i].data, resources.first[i].size};
-    return {};
-}
+std::string_view FindFormResource(const std::string& name) { return FindEmbeddedResource(name); }
 
 bool StartTimer(TimerEvents& timer, unsigned intervalMs) {
     Session* session = current;

@@ -9,6 +9,8 @@
 
 #include "backend.hpp"
 #include "guarded.hpp"
+#include "modal_loops.hpp"
+#include "window_base.hpp"
 
 // Implemented in JavaScript (dom.js). Windows and boxes are named by numbers
 // the page hands out; text crosses as UTF-8 with its length.
@@ -60,12 +62,8 @@ enum class MessageKind {
     Activated = 4,  // target: the form that was shown or restored
 };
 
-struct NativeWindow {
-    enum class Kind { Form, Edit };
-
-    Kind kind = Kind::Form;
-    WindowEvents* events = nullptr;  // null once the owner has let go
-    int id = 0;                      // the page's; 0 once its element is gone
+struct NativeWindow : WindowBase {
+    int id = 0;  // the page's; 0 once its element is gone
     int clientWidth = 0, clientHeight = 0;
 };
 
@@ -74,13 +72,10 @@ struct OpenBox {
     bool closed = false;
 };
 
-struct Session {
+struct Session : ModalLoops<OpenBox*> {
     ApplicationEvents* application = nullptr;
     std::vector<TimerEvents*> timers;    // running
     std::vector<NativeWindow*> windows;  // every window of ours that has an element
-    std::vector<OpenBox*> openBoxes;     // the error boxes now shown, oldest first
-    bool quitPosted = false;             // for the loop: the next turn ends it
-    bool ending = false;                 // the application ends: no more boxes
 };
 
 // Takes the next message from the page, waiting for one if need be, and
@@ -91,18 +86,5 @@ void DispatchNextMessage(Session& session);
 // colour of the desktop's own as the browser's system colour of that use).
 std::string FontCss(const Font& font);
 std::string ColorCss(const Color& color);
-
-// The resources the program carries, made at build time from its resource
-// list (cmake/web-resources.cmake), which FindFormResource looks through.
-struct EmbeddedResource {
-    const char* name;
-    const char* data;
-    unsigned long size;
-};
-struct EmbeddedResources {
-    const EmbeddedResource* first;
-    unsigned long count;
-};
-EmbeddedResources ProgramResources() noexcept;
 
 }  // namespace backend

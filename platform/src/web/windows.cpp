@@ -70,34 +70,10 @@ void DestroyNativeWindow(NativeWindow* window) noexcept {
     delete window;  // made by one of the Create functions below, owned by its WindowPtr until now
 }
 
-void DestroyViewsBehindTheirForms() noexcept {
-    // Looked for afresh after each: a lost window leaves the list, and its
-    // owner may change the list as it lets go.
-    for (;;) {
-        Session* session = CurrentSession();
-        if (!session) return;
-        const auto& windows = session->windows;
-        const auto view = std::find_if(windows.begin(), windows.end(), [](const NativeWindow* window) {
-            return window->kind == NativeWindow::Kind::Edit && window->id;
-        });
-        if (view == windows.end()) return;
-        NativeWindow* window = *view;
-        murkle_destroy(window->id);
-        window->id = 0;
-        Forget(*window);
-        if (WindowEvents* owner = window->events) Guarded([&] { owner->WindowLost(); });
-    }
-}
-
-// A page's elements are the program's alone: no other program reaches them.
-void DestroyWindowsFromAnotherConnection() noexcept {}
-
 WindowPtr CreateFormWindow(const FormParams& params, WindowEvents& events) {
     Session& session = RequireSession();
     session.windows.reserve(session.windows.size() + 1);
-    WindowPtr window(new NativeWindow);
-    window->kind = NativeWindow::Kind::Form;
-    window->events = &events;
+    WindowPtr window = NewWindow(NativeWindow::Kind::Form, events);
     int buttons = 0;
     if (params.systemMenu) {
         buttons |= CloseButton;
@@ -120,9 +96,7 @@ WindowPtr CreateEditWindow(NativeWindow& parent, const EditParams& params, Windo
     Session& session = RequireSession();
     if (parent.kind != NativeWindow::Kind::Form || !parent.id) throw EOutOfResources(messages::WindowNotCreated);
     session.windows.reserve(session.windows.size() + 1);
-    WindowPtr window(new NativeWindow);
-    window->kind = NativeWindow::Kind::Edit;
-    window->events = &events;
+    WindowPtr window = NewWindow(NativeWindow::Kind::Edit, events);
 
     int flags = 0;
     if (params.border) flags |= Border;
@@ -207,5 +181,29 @@ bool IsEnabled(const NativeWindow&) {
     const Session* session = CurrentSession();
     return !session || session->openBoxes.empty();
 }
+
+// ---- what a test build has the desktop do
+
+void DestroyViewsBehindTheirForms() noexcept {
+    // Looked for afresh after each: a lost window leaves the list, and its
+    // owner may change the list as it lets go.
+    for (;;) {
+        Session* session = CurrentSession();
+        if (!session) return;
+        const auto& windows = session->windows;
+        const auto view = std::find_if(windows.begin(), windows.end(), [](const NativeWindow* window) {
+            return window->kind == NativeWindow::Kind::Edit && window->id;
+        });
+        if (view == windows.end()) return;
+        NativeWindow* window = *view;
+        murkle_destroy(window->id);
+        window->id = 0;
+        Forget(*window);
+        TellWindowLost(*window);
+    }
+}
+
+// A page's elements are the program's alone: no other program reaches them.
+void DestroyWindowsFromAnotherConnection() noexcept {}
 
 }  // namespace backend

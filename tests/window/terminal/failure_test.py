@@ -1,17 +1,15 @@
 """Test builds of murkle-term that fail on purpose (fault_injection.cpp): each
 failure reaches the user in an error box over the window, and nothing else
-is lost. What every desktop does alike is expected as behaviours.tsv and
-failures.tsv say."""
+is lost. What every desktop does alike is expected as behaviours.json
+says."""
 
 import os
-import shutil
 import signal
-import tempfile
 import time
 import unittest
 
 from probe import (AS_FOUND, BOUND, FAULTS_EXE, ProgramTest, find_box, find_window, failure_cases, message_of,
-                   wait_for)
+                   renamed_copy, wait_for)
 
 # The ways a box is dismissed, taken in turn.
 DISMISSALS = ("Enter", "Space", "Escape", "click")
@@ -155,11 +153,7 @@ class Failure(ProgramTest):
     def test_TheBoxIsTitledAfterTheExecutablesName(self):
         expected = self.expected()
         name, fault = expected.text("copy"), expected.text("fault")
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
-        copy = os.path.join(folder, name)
-        shutil.copy(FAULTS_EXE, copy)
-        terminal = self.start(copy, fault)
+        terminal = self.start(renamed_copy(self, FAULTS_EXE, name), fault)
         box = self.expect_box(terminal, message_of(fault), expected, name)
         dismiss(terminal, box, "click")
         self.assertEqual(terminal.status(), expected.number("status"))

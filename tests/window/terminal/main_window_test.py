@@ -102,8 +102,8 @@ class MainWindow(ProgramTest):
         self.assertGreater(wait_for(lambda: self.shown_frame(terminal)), shown + 2, "the ticks went on")
 
     def test_ShowsTheGeneratorsFramesInOrderEveryTick(self):
-        expected = self.expected()
-        self.expected("MainWindow.SetsTheViewInAFixedPitchFaceShowingAtMostTwelveLines")
+        expected = self.expected("MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick")
+        fixed = self.expected("MainWindow.SetsTheViewInAFixedPitchFaceShowingAtMostTwelveLines")
         self.expected("Display.TheViewsGlyphsAllHaveTheSameAdvance")
         count, columns = expected.number("frames"), expected.number("columns")
         terminal = self.start_showing()
@@ -121,13 +121,13 @@ class MainWindow(ProgramTest):
         # unwrapped: the frame's border follows the 32nd.
         lines = terminal.text()
         window = find_window(lines)
-        self.assertEqual(window.rows, 12)
+        self.assertEqual(window.rows, fixed.number("lines"))
         for row in range(window.rows):
             self.assertEqual(lines[window.client_top + row][window.client_left + columns], "│")
         self.assertEqual(lines[window.client_top + window.rows][window.left], "└", "no thirteenth line")
         # A tick every half second: the average period over the frames seen
         # after the first, which a loaded machine lengthens and never shortens.
-        least, most = (int(n) / 1000 for n in expected.list("period"))
+        least, most = (n / 1000 for n in expected.size("period"))
         period = (seen[-1][1] - seen[1][1]) / (len(seen) - 2)
         self.assertGreaterEqual(period, least, "ticks %.3f s apart" % period)
         self.assertLess(period, most, "ticks %.3f s apart" % period)

@@ -67,95 +67,15 @@ def frame_number(rows, first=0):
     return 0
 
 
-# ---- the tables every desktop shares
+# ---- the table every desktop shares
 
-_TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+# Its reader, which the drivers of the other desktops share, is beside their folders.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import behaviours  # noqa: E402
+
 DESKTOP = "terminal"
-_DESKTOPS = ("windows", "linux", "web", "terminal")  # the table's columns after the test's name
-_TEST_NAME = re.compile(r"[A-Z][A-Za-z0-9]*\.[A-Z][A-Za-z0-9]*$")
-
-
-def failure_cases(where=None):
-    """The rows of failures.tsv: (fault, next frame, message)."""
-    cases = []
-    with open(os.path.join(_TABLES, "failures.tsv"), encoding="utf-8") as table:
-        for line in table:
-            line = line.rstrip("\r\n")
-            if not line or line.startswith("#"):
-                continue
-            kind, fault, following, message = line.split("\t")
-            if where is None or kind == where:
-                cases.append((fault, 0 if following == "-" else int(following), message))
-    return cases
-
-
-def message_of(fault):
-    messages = [message for name, _, message in failure_cases() if name == fault]
-    if not messages:
-        raise AssertionError("failures.tsv has no fault " + fault)
-    return messages[0]
-
-
-class Behaviour:
-    """A row of behaviours.tsv with this desktop's column read."""
-
-    def __init__(self, name, test=None, error=None):
-        self.name, self.test, self.error, self.expects = name, test, error, {}
-
-    def text(self, key):
-        if key not in self.expects:
-            raise AssertionError("%s in behaviours.tsv expects no %s" % (self.name, key))
-        return self.expects[key]
-
-    def number(self, key):
-        return int(self.text(key))
-
-    def size(self, key):
-        return tuple(int(n) for n in re.split(r"[x,]", self.text(key), 1))
-
-    def colour(self, key):
-        value = self.text(key)
-        if not re.fullmatch(r"[0-9A-Fa-f]{6}", value):
-            raise AssertionError("%s: %s=%s is not RRGGBB" % (self.name, key, value))
-        return tuple(int(value[i:i + 2], 16) for i in (0, 2, 4))
-
-    def list(self, key):
-        return self.text(key).split(",")
-
-
-def behaviours(desktop=DESKTOP):
-    rows = []
-    path = os.path.join(_TABLES, "behaviours.tsv")
-    column = 1 + _DESKTOPS.index(desktop)
-    first_expect = 1 + len(_DESKTOPS)
-    with open(path, encoding="utf-8") as table:
-        for number, line in enumerate(table, 1):
-            line = line.rstrip("\r\n")
-            if not line or line.startswith("#"):
-                continue
-            fields = line.split("\t")
-            where = "%s:%d: " % (path, number)
-            row = Behaviour(fields[0])
-            cell = fields[column] if column < len(fields) else ""
-            if not _TEST_NAME.match(row.name):
-                row.error = where + '"%s" is not a test\'s name (Suite.Name)' % row.name
-                row.name = "Behaviours.Line%d" % number
-            elif len(fields) < first_expect:
-                row.error = where + "a column of %s is missing" % ", ".join(_DESKTOPS)
-            elif cell == "yes":
-                row.test = row.name
-            elif _TEST_NAME.match(cell):
-                row.test = cell
-            elif not re.match(r"no: *\S", cell):
-                row.error = where + ('the %s column says "%s": neither `yes`, a test\'s name, nor `no:` and why '
-                                     "this desktop cannot check it" % (desktop, cell))
-            for pair in fields[first_expect:]:
-                key, equals, value = pair.partition("=")
-                if not equals:
-                    row.error = where + '"%s" is not key=value' % pair
-                row.expects[key] = value
-            rows.append(row)
-    return rows
+# For the tests here, which find the table's reader through this module.
+failure_cases, message_of, renamed_copy = behaviours.failure_cases, behaviours.message_of, behaviours.renamed_copy
 
 
 # ---- the screen as tmux holds it
@@ -498,18 +418,8 @@ class ProgramTest(unittest.TestCase):
         return 0
 
     def expected(self, row=None):
-        """The row of behaviours.tsv this test checks."""
-        suite, name = self.id().split(".")[-2:]
-        this = "%s.%s" % (suite, name[len("test_"):])
-        rows = behaviours()
-        wanted = row or this
-        for found in rows:
-            if found.name == wanted:
-                if found.test != this:
-                    self.fail("behaviours.tsv: the terminal column of %s does not name %s" % (wanted, this))
-                return found
-        self.fail("behaviours.tsv has no row " + wanted)
-        return None
+        """The row of behaviours.json this test checks; `row` names it where the test checks several."""
+        return behaviours.expected(DESKTOP, behaviours.test_name(self), row)
 
     def assertLeftAsFound(self, terminal):
         self.assertEqual(terminal.modes(), AS_FOUND, "the terminal as the program found it")

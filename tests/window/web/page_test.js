@@ -15,16 +15,20 @@ const {
 // only a browser and the server's address).
 const tests = new Map();
 
-// What behaviours.tsv holds this desktop's test `test` to under `row`.
-function expected_(row, test = row) {
-  return expected(test, row);
+// The test running now, which the table's rows are looked up by.
+let running = null;
+
+// What behaviours.json holds the running test to: the row it checks, `row`
+// naming it where it checks several.
+function expected_(row) {
+  return expected(running, row);
 }
 
 function test(name, body, options = {}) {
   tests.set(name, { body, options });
 }
 
-// ---- the window, as behaviours.tsv says every desktop's is
+// ---- the window, as behaviours.json says every desktop's is
 
 test('MainWindow.HasTheCaptionSizeAndFrameOfAFixedWindow', async (program) => {
   const expected = expected_('MainWindow.HasTheCaptionSizeAndFrameOfAFixedWindow');
@@ -329,7 +333,7 @@ test('Display.WithoutTheDesignedFacesTheViewKeepsItsSizeAndLines', async ({ url 
 test('MainWindow.TheCloseButtonEndsTheProgramWithZero', async (program) => {
   // Also the row of closing the window from outside: a page's window has
   // only its close button.
-  expected_('MainWindow.ClosingEndsTheProgramWithZero', 'MainWindow.TheCloseButtonEndsTheProgramWithZero');
+  expected_('MainWindow.ClosingEndsTheProgramWithZero');
   const status = expected_('MainWindow.TheCloseButtonEndsTheProgramWithZero').number('status');
   await program.nextText(await program.text());
   await program.page.getByRole('button', { name: 'Close' }).click();
@@ -931,9 +935,8 @@ test('Behaviours.EveryRowIsCheckedOnThisDesktop', async () => {
   // added to the table cannot be passed over here in silence.
   const unchecked = [];
   for (const row of behaviours()) {
-    if (row.error) unchecked.push(row.error);
-    else if (row.test && !tests.has(row.test)) {
-      unchecked.push(`behaviours.tsv says web checks ${row.name}${row.test === row.name ? '' : ' by ' + row.test}, ` +
+    if (row.test && !tests.has(row.test)) {
+      unchecked.push(`behaviours.json says web checks ${row.name}${row.test === row.name ? '' : ' by ' + row.test}, ` +
                      'and no test here does');
     }
   }
@@ -945,6 +948,7 @@ test('Behaviours.EveryRowIsCheckedOnThisDesktop', async () => {
 async function run(name) {
   const known = tests.get(name);
   if (!known) throw new Error(`no test ${name}`);
+  running = name;
   const { body, options } = known;
   if (options.bare) {
     const server = await serve(process.env.MURKLE_PAGE_DIR);

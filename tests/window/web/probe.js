@@ -47,93 +47,74 @@ function frameNumber(text) {
   return FRAMES.indexOf(text) + 1;
 }
 
-// ---- the failure table shared with the desktops
+// ---- the table every desktop shares (behaviours.json), this desktop's column
 
+// Its form (the fields, their types) is checked once, by
+// behaviours_form_test.py; what is read here is trusted to have it.
+const TABLE = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'behaviours.json'), 'utf8'));
+const DESKTOP = 'web';
+
+// The failures at the entry or in a tick: { fault, next (0 at the entry), message }.
 function failureCases(where) {
-  const table = fs.readFileSync(path.join(__dirname, '..', 'failures.tsv'), 'utf8');
-  const cases = [];
-  for (const line of table.split('\n')) {
-    if (!line || line.startsWith('#')) continue;
-    const [kind, fault, following, message] = line.split('\t');
-    if (kind === where) cases.push({ fault, next: following === '-' ? 0 : Number(following), message: message || '' });
-  }
-  return cases;
+  return TABLE.failures.filter((failure) => failure.where === where)
+    .map(({ fault, next, message }) => ({ fault, next: next || 0, message }));
 }
 
-// ---- the behaviours every desktop shares (behaviours.tsv), this desktop's column
-
-const DESKTOPS = ['windows', 'linux', 'web', 'terminal'];
-const TEST_NAME = /^[A-Z][A-Za-z0-9]*\.[A-Z][A-Za-z0-9]*$/;
-
-// What a row holds a test to: its values by key, read as the table says.
+// What a row holds a test to, by key.
 class Expected {
   constructor(name, values) {
     this.name = name;
     this.values = values;
   }
 
-  text(key) {
-    if (!(key in this.values)) throw new Error(`behaviours.tsv: ${this.name} has no ${key}=`);
+  value(key) {
+    if (!(key in this.values)) throw new Error(`behaviours.json: ${this.name} expects no ${key}`);
     return this.values[key];
   }
 
+  text(key) {
+    return this.value(key);
+  }
+
   number(key) {
-    return Number(this.text(key));
+    return this.value(key);
   }
 
+  // [WIDTH, HEIGHT] (or [X, Y], [LEAST, MOST]).
   size(key) {
-    return this.text(key).split(/[x,]/).map(Number);
+    return this.value(key);
   }
 
+  // #rrggbb as [r, g, b].
   colour(key) {
-    const hex = this.text(key);
-    return [0, 2, 4].map((at) => parseInt(hex.slice(at, at + 2), 16));
+    const hex = this.value(key);
+    return [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
   }
 
   list(key) {
-    return this.text(key).split(',');
+    return this.value(key);
   }
 }
 
 // The rows, each with `test` (the test of this desktop that checks it, or
-// null where it says `no:`), `expected`, and `error` for a row that cannot be read.
-function behaviours(desktop = 'web') {
-  const file = path.join(__dirname, '..', 'behaviours.tsv');
-  const column = 1 + DESKTOPS.indexOf(desktop);
-  const rows = [];
-  fs.readFileSync(file, 'utf8').split('\n').forEach((line, index) => {
-    line = line.replace(/\r$/, '');
-    if (!line || line.startsWith('#')) return;
-    const fields = line.split('\t');
-    const where = `${file}:${index + 1}: `;
-    const row = { name: fields[0], test: null, error: null, values: {} };
-    const cell = fields[column] || '';
-    if (!TEST_NAME.test(row.name)) row.error = `${where}"${row.name}" is not a test's name (Suite.Name)`;
-    else if (fields.length < 1 + DESKTOPS.length) row.error = `${where}a column of ${DESKTOPS.join(', ')} is missing`;
-    else if (cell === 'yes') row.test = row.name;
-    else if (TEST_NAME.test(cell)) row.test = cell;
-    else if (!/^no: *\S/.test(cell)) {
-      row.error = `${where}the ${desktop} column says "${cell}": neither \`yes\`, a test's name, nor \`no:\` and why`;
-    }
-    for (const pair of fields.slice(1 + DESKTOPS.length)) {
-      const equals = pair.indexOf('=');
-      if (equals < 0) row.error = `${where}"${pair}" is not key=value`;
-      else row.values[pair.slice(0, equals)] = pair.slice(equals + 1);
-    }
-    row.expected = new Expected(row.name, row.values);
-    rows.push(row);
+// null where it says `no:`) and `expected`.
+function behaviours(desktop = DESKTOP) {
+  return TABLE.behaviours.map((row) => {
+    const cell = row[desktop];
+    const test = cell === 'yes' ? row.test : cell.startsWith('no:') ? null : cell;
+    return { name: row.test, test, expected: new Expected(row.test, row.expects || {}) };
   });
-  return rows;
 }
 
-// What the table holds the test `test` to under the row `row` (its own
-// name unless given): the row must say this desktop checks it with that test.
-function expected(test, row = test) {
-  const found = behaviours().find((candidate) => candidate.name === row);
-  if (!found) throw new Error(`behaviours.tsv has no row ${row}`);
-  if (found.error) throw new Error(found.error);
-  if (found.test !== test) throw new Error(`behaviours.tsv: the web column of ${row} does not name ${test}`);
-  return found.expected;
+// What the table holds this desktop's test `test` to: the row it checks,
+// `row` naming it where it checks several.
+function expected(test, row) {
+  const mine = behaviours().filter((found) => found.test === test && (row === undefined || found.name === row));
+  if (mine.length !== 1) {
+    throw new Error(`behaviours.json has ${mine.length} rows ${row ? `named ${row} ` : ''}that ${test} checks on ` +
+                    `${DESKTOP}, not one`);
+  }
+  return mine[0].expected;
 }
 
 // ---- serving the page

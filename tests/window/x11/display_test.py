@@ -1,6 +1,6 @@
 """What the view looks like on the display at hand, whatever its density: run
 in the usual session and again in one at 144 pixels per inch. What every
-desktop's view does alike is expected as behaviours.tsv says."""
+desktop's view does alike is expected as behaviours.json says."""
 
 import os
 import unittest

@@ -1,16 +1,15 @@
 """Test builds of the program that fail on purpose (fault_injection.cpp): each
 failure reaches the user in an error box, and nothing else is lost. What every
-desktop does alike is expected as behaviours.tsv and failures.tsv say."""
+desktop does alike is expected as behaviours.json says."""
 
 import os
-import shutil
 import signal
-import tempfile
 import time
 import unittest
 
-from probe import (FAULTS_EXE, ProgramTest, active_window, box_buttons, box_message, dismiss,
-                   failure_cases, frame_number, message_of, send_delete_window, text_of, transient_for, wait_for, window_name)
+from probe import (FAULTS_EXE, ProgramTest, active_window, box_buttons, box_message, dismiss, failure_cases,
+                   frame_number, message_of, renamed_copy, send_delete_window, text_of, transient_for, wait_for,
+                   window_name)
 
 
 class Failure(ProgramTest):
@@ -124,11 +123,7 @@ class Failure(ProgramTest):
     def test_TheBoxIsTitledAfterTheExecutablesName(self):
         expected = self.expected()
         name, fault = expected.text("copy"), expected.text("fault")
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
-        copy = os.path.join(folder, name)
-        shutil.copy(FAULTS_EXE, copy)
-        program = self.start(copy, fault)
+        program = self.start(renamed_copy(self, FAULTS_EXE, name), fault)
         _, alert = self.expect_error_box(program, message_of(fault), expected, name)
         dismiss(alert)
         self.assertEqual(program.wait_for_exit(), expected.number("status"))

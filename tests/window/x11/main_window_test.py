@@ -1,6 +1,6 @@
 """murkle for Linux on a real X desktop, seen from outside: what the user sees
 and can do with its window. What every desktop's window does alike is
-expected as behaviours.tsv says."""
+expected as behaviours.json says."""
 
 import os
 import re

@@ -5,9 +5,9 @@ Run with Debian's /usr/bin/python3 (pyatspi and Xlib), inside session.sh."""
 
 import json
 import os
-import sys
 import re
 import subprocess
+import sys
 import time
 import unittest
 import warnings
@@ -15,6 +15,10 @@ import warnings
 import pyatspi
 from gi.repository import GLib
 from Xlib import X, display as xdisplay, error as xerror, protocol
+
+# The table's reader, which the drivers of the other desktops share, is beside their folders.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import behaviours  # noqa: E402
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)  # pyatspi's own use of Atspi
 
@@ -115,104 +119,11 @@ def frame_number(text):
         return 0
 
 
-_TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-
-
-def failure_cases(where=None):
-    """The rows of the failure table shared with the Windows tests: (fault, next frame, message)."""
-    path = os.path.join(_TABLES, "failures.tsv")
-    cases = []
-    with open(path, encoding="utf-8") as table:
-        for line in table:
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            kind, fault, following, message = line.split("\t")
-            if where is None or kind == where:
-                cases.append((fault, 0 if following == "-" else int(following), message))
-    return cases
-
-
-def message_of(fault):
-    """The message of `fault` in the failure table, exactly as the user reads it."""
-    messages = [message for name, _, message in failure_cases() if name == fault]
-    if not messages:
-        raise AssertionError("failures.tsv has no fault " + fault)
-    return messages[0]
-
-
-# ---- the behaviours every desktop shares
+# ---- the table every desktop shares
 
 DESKTOP = "linux"
-BEHAVIOURS_TABLE = os.path.join(_TABLES, "behaviours.tsv")
-_DESKTOPS = ("windows", "linux", "web", "terminal")  # the table's columns after the test's name
-_TEST_NAME = re.compile(r"[A-Z][A-Za-z0-9]*\.[A-Z][A-Za-z0-9]*$")
-
-
-class Behaviour:
-    """A row of behaviours.tsv with this desktop's column read: `test` the
-    test that checks it here (None where this desktop cannot), `error` what
-    is wrong with the row."""
-
-    def __init__(self, name, test=None, error=None, expects=None):
-        self.name, self.test, self.error, self.expects = name, test, error, expects or {}
-
-    def text(self, key):
-        if key not in self.expects:
-            raise AssertionError("%s in behaviours.tsv expects no %s" % (self.name, key))
-        return self.expects[key]
-
-    def number(self, key):
-        return int(self.text(key))
-
-    def size(self, key):
-        """WIDTHxHEIGHT, or X,Y."""
-        return tuple(int(n) for n in re.split(r"[x,]", self.text(key), 1))
-
-    def colour(self, key):
-        """RRGGBB as (r, g, b)."""
-        value = self.text(key)
-        if not re.fullmatch(r"[0-9A-Fa-f]{6}", value):
-            raise AssertionError("%s: %s=%s is not RRGGBB" % (self.name, key, value))
-        return tuple(int(value[i:i + 2], 16) for i in (0, 2, 4))
-
-    def list(self, key):
-        return self.text(key).split(",")
-
-
-def behaviours(path=BEHAVIOURS_TABLE, desktop=DESKTOP):
-    """The rows of the table, with `desktop`'s column read."""
-    rows = []
-    column = 1 + _DESKTOPS.index(desktop)
-    with open(path, encoding="utf-8") as table:
-        for number, line in enumerate(table, 1):
-            line = line.rstrip("\r\n")
-            if not line or line.startswith("#"):
-                continue
-            fields = line.split("\t")
-            where = "%s:%d: " % (path, number)
-            row = Behaviour(fields[0])
-            cell = fields[column] if column < len(fields) else ""
-            if not _TEST_NAME.match(row.name):
-                row.error = where + '"%s" is not a test\'s name (Suite.Name)' % row.name
-                row.name = "Behaviours.Line%d" % number
-            elif len(fields) < 1 + len(_DESKTOPS):
-                row.error = where + "a column of %s is missing" % ", ".join(_DESKTOPS)
-            elif cell == "yes":
-                row.test = row.name
-            elif _TEST_NAME.match(cell):
-                row.test = cell
-            elif not re.match(r"no: *\S", cell):
-                row.error = where + ('the %s column says "%s": neither `yes`, a test\'s name, nor `no:` and why '
-                                     "this desktop cannot check it" % (desktop, cell))
-            for pair in fields[1 + len(_DESKTOPS):]:
-                key, equals, value = pair.partition("=")
-                if not equals:
-                    row.error = where + '"%s" is not key=value' % pair
-                row.expects[key] = value
-            rows.append(row)
-    return rows
-
+# For the tests here, which find the table's reader through this module.
+failure_cases, message_of, renamed_copy = behaviours.failure_cases, behaviours.message_of, behaviours.renamed_copy
 
 # ---- windows
 
@@ -456,17 +367,8 @@ class ProgramTest(unittest.TestCase):
     program = None
 
     def expected(self, row=None):
-        """The row of behaviours.tsv this test checks; `row` names it where the test checks several."""
-        test = ".".join(self.id().split(".")[-2:]).replace(".test_", ".", 1)
-        rows = behaviours()
-        errors = "".join("\n" + r.error for r in rows if r.error)
-        mine = [r for r in rows if r.test == test and (row is None or r.name == row)]
-        if len(mine) != 1:
-            self.fail("behaviours.tsv has %d rows %sthat %s checks on %s, not one%s" %
-                      (len(mine), "named %s " % row if row else "", test, DESKTOP, errors))
-        if mine[0].error:
-            self.fail(mine[0].error)
-        return mine[0]
+        """The row of behaviours.json this test checks; `row` names it where the test checks several."""
+        return behaviours.expected(DESKTOP, behaviours.test_name(self), row)
 
     def start(self, exe=None, fault=None, env=None):
         self.program = Program(exe, fault, env)
