@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const {
-  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, expectPeriod, accessibilityTree, open,
+  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, accessibilityTree, open,
   openShowing, faultsPage,
 } = require('./probe');
 
@@ -121,24 +121,42 @@ test('MainWindow.KeepsTickingWhileMinimisedAndIsNotCentredAgain', async (program
 test('MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick', async (program) => {
   const expected = expected_('MainWindow.ShowsTheGeneratorsFramesInOrderEveryTick');
   const frames = expected.number('frames');
-  // Empty until the first tick, unless that has come already; on a loaded
-  // machine a view found full may already show the second frame.
-  let shown = await program.readView();
-  let first = 1;
-  if (!shown.text) shown = await program.nextChange(shown);
-  else if (frameNumber(shown.text) === 2) first = 2;
-  assert.equal(frameNumber(shown.text), first, 'frames of musl\'s unseeded rand(), in order');
-  // Each tick after the first, as it changes the view.
-  const ticks = [];
-  for (let frame = first + 1; frame < first + frames; ++frame) {
-    shown = await program.nextChange(shown);
-    assert.equal(frameNumber(shown.text), frame, 'frames of musl\'s unseeded rand(), in order');
-    ticks.push(shown);
+  const [least, most] = expected.size('period');
+  await program.page.getByRole('region', { name: 'murkle' }).waitFor();
+  // The page's timers run on a clock the test runs (as in the typing test
+  // below), and a watcher of the test's own, on that clock too, notes each
+  // text the view shows and when: each tick is then seen at its moment,
+  // however slowly the browser answers on a loaded machine.
+  await program.page.clock.pauseAt(await program.page.evaluate(() => Date.now() + 10000));
+  await program.page.evaluate(() => {
+    const view = document.querySelector('textarea');
+    let last = view.value;
+    window.murkleTestSeen = [{ text: last, at: performance.now() }];
+    setInterval(() => {
+      if (view.value === last) return;
+      last = view.value;
+      window.murkleTestSeen.push({ text: last, at: performance.now() });
+    }, 5);
+  });
+  await program.page.clock.runFor(frames * most);
+  const seen = await program.page.evaluate(() => window.murkleTestSeen);
+  // Empty until the first tick, unless that came before the clock stopped.
+  const shown = seen.filter((entry) => entry.text !== '');
+  assert.ok(shown.length >= frames, `${frames} frames in ${frames * most} ms: ${shown.length}`);
+  const first = frameNumber(shown[0].text);
+  assert.ok(first >= 1, 'a frame of the sequence');
+  shown.forEach((entry, index) => {
+    assert.equal(frameNumber(entry.text), first + index, 'frames of musl\'s unseeded rand(), in order');
+  });
+  // Each tick after the first seen, from the one before.
+  for (let index = 2; index < shown.length; ++index) {
+    const interval = shown[index].at - shown[index - 1].at;
+    assert.ok(interval >= least && interval < most, `a tick ${interval} ms after the last, not in [${least}, ${most})`);
   }
-  expectPeriod(ticks, expected.size('period'));
-  assert.equal(shown.text.length, expected.number('lines') * (expected.number('columns') + 1), 'line feeds as they are');
+  const text = shown[shown.length - 1].text;
+  assert.equal(text.length, expected.number('lines') * (expected.number('columns') + 1), 'line feeds as they are');
   assert.deepEqual(program.errors, []);
-});
+}, { clock: true });
 
 test('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway', async (program) => {
   const expected = expected_('MainWindow.TypingEditsTheViewUntilTheNextTickSweepsItAway');

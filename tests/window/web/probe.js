@@ -178,22 +178,6 @@ async function waitFor(condition, timeout = 5000, step = 50) {
   }
 }
 
-// Whether `ticks`, each the change a tick made (Program.nextChange), kept
-// `period` ([least, most] in ms) over them: the time from the first to the
-// last, which does not depend on how late each was seen.
-function expectPeriod(ticks, [least, most]) {
-  const intervals = ticks.length - 1;
-  if (intervals < 1) throw new Error('a period needs two ticks');
-  const longest = ticks[ticks.length - 1].before - ticks[0].after;
-  const shortest = ticks[ticks.length - 1].after - ticks[0].before;
-  if (longest < intervals * least) {
-    throw new Error(`${intervals} ticks in ${Math.round(longest)} ms at most: faster than one each ${least} ms`);
-  }
-  if (shortest >= intervals * most) {
-    throw new Error(`${intervals} ticks in ${Math.round(shortest)} ms at least: slower than one each ${most} ms`);
-  }
-}
-
 // The page's accessibility tree as Chromium gives it to screen readers:
 // nodes with role, name, description and properties; `ignored` ones are
 // those a screen reader does not meet, kept for their place in the tree.
@@ -254,31 +238,6 @@ class Program {
     return text;
   }
 
-  // What the view shows now, and when it was read (see nextChange).
-  async readView() {
-    const start = performance.now();
-    const text = await this.text();
-    return { text, after: start, before: performance.now(), seen: start };
-  }
-
-  // What the view shows next, as polls from here see it: its first text
-  // other than `previous.text`, which came after `after` (the start of the
-  // last read that still gave the text before) and before `before` (the end
-  // of the first read that gave it); `seen` is the start of the latest read
-  // that gave it.
-  async nextChange(previous, timeout = 3000) {
-    let after = previous.seen;
-    const end = performance.now() + timeout;
-    for (;;) {
-      const start = performance.now();
-      const text = await this.text();
-      if (text !== null && text !== previous.text) return { text, after, before: performance.now(), seen: start };
-      after = start;
-      if (start >= end) throw new Error('no tick came');
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-  }
-
   status() {
     return this.page.evaluate(() => {
       const status = document.getElementById('murkle-status');
@@ -330,6 +289,6 @@ function faultsPage(fault) {
 }
 
 module.exports = {
-  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, expectPeriod, accessibilityTree, open,
+  FRAMES, frameNumber, failureCases, behaviours, expected, serve, launch, waitFor, accessibilityTree, open,
   openShowing, faultsPage,
 };
