@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "host_process.hpp"
-#include "murkel1.h"
 #include "probe.hpp"
 
 namespace {
@@ -94,12 +93,21 @@ bool WaitForStartup(const probe::Program& program, Clock::time_point started, co
     return true;
 }
 
-// The frames the program should show, in order, as the view stores them:
-// unseeded rand() gives every fresh process the same sequence.
+// The frames the program should show, in order, as the view stores them,
+// worked out here apart from the program: the same msvcrt, whose unseeded
+// generator is the one seeded with 1; a glyph for each value drawn, the
+// value modulo ten, 32 to a line, 20 lines, each line ending CR LF.
 class FrameSequence {
 public:
+    FrameSequence() { std::srand(1); }
+
     const std::wstring& Next() {
-        frame_ = probe::Utf16(AdjustLineBreaks(BuildNoiseFrame()));
+        constexpr wchar_t glyphs[] = L".:_ ;O%/\\?";
+        frame_.clear();
+        for (int line = 0; line < 20; ++line) {
+            for (int column = 0; column < 32; ++column) frame_ += glyphs[std::rand() % 10];
+            frame_ += L"\r\n";
+        }
         ++count_;
         return frame_;
     }

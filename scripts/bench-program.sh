@@ -8,12 +8,17 @@
 # ratios; for Linux the same on a desktop of its own (Xvfb, openbox, a session
 # bus), measured by bench/measure_linux.py; for the browser the page against a
 # bare page filling a textarea with the same frames (bench/floor_web.html), in
-# headless Chromium, measured by bench/measure_web.js, with the page's goals.
+# headless Chromium, measured by bench/measure_web.js, with the page's goals;
+# for the terminal murkle-term against a bare ncurses program writing the
+# same frames (bench/floor_term.c), both in pseudo-terminals of the same size,
+# type and locale, measured at the pty by bench/measure_terminal.py.
 #
 #     scripts/bench-program.sh            # 120 ticks (a minute) per program
 #     scripts/bench-program.sh --full     # 1200 ticks (ten minutes) per program
+#     scripts/bench-program.sh --windows  # the two Windows tables alone
 #     scripts/bench-program.sh --linux    # the Linux table alone
 #     scripts/bench-program.sh --web      # the browser's table alone
+#     scripts/bench-program.sh --terminal # the terminal's table alone
 #     scripts/bench-program.sh --rounds=5 # untouched stretches by turns (3)
 #
 # Not part of the tests: the figures depend on the machine and its load.
@@ -25,14 +30,17 @@ cpu_rounds=3
 windows=1
 linux=1
 web=1
+terminal=1
 for argument in "$@"; do
     case $argument in
     --full) ticks=1200 ;;
-    --linux) windows="" web="" ;;
-    --web) windows="" linux="" ;;
+    --windows) linux="" web="" terminal="" ;;
+    --linux) windows="" web="" terminal="" ;;
+    --web) windows="" linux="" terminal="" ;;
+    --terminal) windows="" linux="" web="" ;;
     --rounds=[1-9]*) cpu_rounds=${argument#--rounds=} ;;
     *)
-        echo "usage: scripts/bench-program.sh [--full] [--linux | --web] [--rounds=N]" >&2
+        echo "usage: scripts/bench-program.sh [--full] [--windows | --linux | --web | --terminal] [--rounds=N]" >&2
         exit 2
         ;;
     esac
@@ -46,11 +54,14 @@ idle_seconds=60
 launches=5
 # The CPU of one untouched stretch moves with the machine's load by more than
 # the programs differ: single runs of the same two executables on a shared
-# 15-core machine gave the 64-bit build 0.86x and 1.22x the floor's. So it is
-# taken in rounds, the program and its floor by turns (which one goes first
-# alternates), and the figures are medians: each program's, and of the
-# rounds' ratios, whose range is printed beside. Each round after the first
-# is one launch and the untouched stretch, to tick 120.
+# 15-core machine gave the 64-bit build 0.86x and 1.22x the floor's, and
+# rounds taken by turns still spread from 0.93x to 1.22x, the load moving
+# between one program's minute and the other's. So the stretches are taken
+# in rounds with the program and its floor running side by side, in the
+# same seconds (each in a launch of its own, to tick 120), and the figures
+# are medians: each program's, and of the rounds' ratios, whose range is
+# printed beside. The launches' times and the memory figures come from a
+# run of each by turns before the rounds.
 round_ticks=$((idle_seconds * 2))
 
 bash scripts/setup.sh
@@ -81,21 +92,19 @@ cpu_figures() { # file
               printf "%s %s %.2fx %.2fx %.2fx\n", pm, fm, rm, r[1], r[n] }' "$1"
 }
 # The untouched stretches' CPU from a folder's figures, one round a line:
-# murkle.txt and floor.txt, then murkle-N.txt and floor-N.txt.
+# murkle-cpu-N.txt and floor-cpu-N.txt.
 cpu_rounds_file() { # folder
-    local round suffix
+    local round
     for ((round = 1; round <= cpu_rounds; round++)); do
-        suffix=""
-        ((round == 1)) || suffix="-$round"
-        echo "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/murkle$suffix.txt")" \
-            "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/floor$suffix.txt")"
+        echo "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/murkle-cpu-$round.txt")" \
+            "$(awk '$1 == "idle_cpu_ms" { print $2 }' "$1/floor-cpu-$round.txt")"
     done
 }
 cpu_row() { # label file
     local p f rm low high
     read -r p f rm low high < <(cpu_figures "$2")
     row "$1" "$p" "$f" "$rm"
-    echo "  (median of $cpu_rounds rounds by turns; the rounds' ratios $low to $high)"
+    echo "  (median of $cpu_rounds rounds side by side; the rounds' ratios $low to $high)"
 }
 row() { # label program floor ratio
     printf '%-34s %14s %14s %10s\n' "$1" "$2" "$3" "$4"
@@ -127,15 +136,14 @@ bench() { # preset mingw-triplet label
     }
     measure murkle TForm1 murkle "$launches" "$ticks"
     measure floor MurkleFloor floor "$launches" "$ticks"
-    local round
-    for ((round = 2; round <= cpu_rounds; round++)); do
-        if ((round % 2 == 0)); then
-            measure floor MurkleFloor "floor-$round" 1 "$round_ticks"
-            measure murkle TForm1 "murkle-$round" 1 "$round_ticks"
-        else
-            measure murkle TForm1 "murkle-$round" 1 "$round_ticks"
-            measure floor MurkleFloor "floor-$round" 1 "$round_ticks"
-        fi
+    local round program floor
+    for ((round = 1; round <= cpu_rounds; round++)); do
+        measure murkle TForm1 "murkle-cpu-$round" 1 "$round_ticks" &
+        program=$!
+        measure floor MurkleFloor "floor-cpu-$round" 1 "$round_ticks" &
+        floor=$!
+        wait "$program"
+        wait "$floor"
     done
 
     figure() { # exe key
@@ -192,15 +200,14 @@ bench_linux() {
     }
     measure murkle murkle "$launches" "$ticks"
     measure floor floor "$launches" "$ticks"
-    local round
-    for ((round = 2; round <= cpu_rounds; round++)); do
-        if ((round % 2 == 0)); then
-            measure floor "floor-$round" 1 "$round_ticks"
-            measure murkle "murkle-$round" 1 "$round_ticks"
-        else
-            measure murkle "murkle-$round" 1 "$round_ticks"
-            measure floor "floor-$round" 1 "$round_ticks"
-        fi
+    local round program floor
+    for ((round = 1; round <= cpu_rounds; round++)); do
+        measure murkle "murkle-cpu-$round" 1 "$round_ticks" &
+        program=$!
+        measure floor "floor-cpu-$round" 1 "$round_ticks" &
+        floor=$!
+        wait "$program"
+        wait "$floor"
     done
 
     figure() { # exe key
@@ -276,12 +283,67 @@ bench_web() {
     echo "raw figures: $out/figures.txt"
 }
 
+# The terminal: murkle-term against the bare ncurses floor, in ptys of their
+# own, the untouched stretches side by side.
+bench_terminal() {
+    local tree=build/terminal out=build/bench-program/terminal
+    echo "bench: building the terminal preset" >&2
+    cmake --preset terminal --log-level=WARNING >/dev/null
+    cmake --build --preset terminal --target murkle-term murkle_floor_term >/dev/null
+    rm -rf "$out"
+    mkdir -p "$out"
+    strip -o "$out/murkle-term" "$tree/murkle-term"
+    strip -o "$out/floor" "$tree/bench/murkle_floor_term"
+    echo "measuring terminal: $launches launches each, then $cpu_rounds stretches of $idle_seconds s side by side..." >&2
+    /usr/bin/python3 bench/measure_terminal.py "$out/murkle-term" "$out/floor" --launches "$launches" \
+        --idle-seconds "$idle_seconds" --rounds "$cpu_rounds" >"$out/figures.txt"
+    figure() { # program key
+        awk -v key="$1.$2" '$1 == key { $1 = ""; sub(/^ /, ""); print }' "$out/figures.txt"
+    }
+    goal() { # met-condition (awk) text
+        awk "BEGIN { exit !($1) }" && echo "met ($2)" || echo "MISSED ($2)"
+    }
+    line() { # label murkle floor ratio goal
+        printf '%-36s %12s %12s %8s  %s\n' "$@"
+    }
+    local p f size_program size_floor
+    size_program=$(stat -c %s "$out/murkle-term") size_floor=$(stat -c %s "$out/floor")
+    echo
+    echo "Terminal (ncurses $(ncursesw6-config --version 2>/dev/null), a pty of 80x24, TERM=xterm-256color, LANG=C.UTF-8)"
+    line "" "murkle-term" "floor" "ratio" "goal"
+    line "stripped executable (bytes)" "$size_program" "$size_floor" "$(ratio "$size_program" "$size_floor")" ""
+    p=$(figure murkle drawn_ms) f=$(figure floor drawn_ms)
+    line "start to window drawn (ms)" "$p" "$f" "$(ratio "$p" "$f")" ""
+    p=$(figure murkle first_frame_ms) f=$(figure floor first_frame_ms)
+    line "start to first frame (ms)" "$p" "$f" "$(ratio "$p" "$f")" ""
+    paste -d' ' <(figure murkle idle_cpu_ms | tr ' ' '\n') <(figure floor idle_cpu_ms | tr ' ' '\n') >"$out/cpu-rounds.txt"
+    local rm low high
+    read -r p f rm low high < <(cpu_figures "$out/cpu-rounds.txt")
+    line "CPU over ${idle_seconds} s untouched (ms)" "$p" "$f" "$rm" "$(goal "${rm%x} <= 1.05" "<= 1.05x")"
+    echo "  (median of $cpu_rounds stretches side by side; their ratios $low to $high)"
+    p=$(figure murkle peak_rss_kb) f=$(figure floor peak_rss_kb)
+    line "peak RSS (VmHWM, kB)" "$p" "$f" "$(ratio "$p" "$f")" "$(goal "$p <= 1.1 * $f" "<= 1.1x")"
+    p=$(figure murkle rss_anon_kb) f=$(figure floor rss_anon_kb)
+    line "RssAnon at the end (kB)" "$p" "$f" "$(ratio "$p" "$f")" ""
+    line "bytes written before the first frame" "$(figure murkle start_bytes)" "$(figure floor start_bytes)" "" ""
+    p=$(figure murkle frame_bytes) f=$(figure floor frame_bytes)
+    line "bytes written per frame (median)" "$p" "$f" "$(ratio "$p" "$f")" "$(goal "$p <= 1.1 * $f" "<= 1.1x")"
+    line "  the least a frame needs (mean)" "$(figure murkle least_frame_bytes)" "$(figure floor least_frame_bytes)" \
+        "" "murkle-term $(ratio "$p" "$(figure murkle least_frame_bytes)") of it"
+    line "frames shown in a stretch" "$(figure murkle ticks)" "$(figure floor ticks)" "" ""
+    line "exit code on SIGTERM" "$(figure murkle exit_code)" "$(figure floor exit_code)" "" ""
+    echo "libraries: murkle-term: $(objdump -p "$out/murkle-term" | awk '/NEEDED/ { print $2 }' | paste -sd' ')"
+    echo "           floor:       $(objdump -p "$out/floor" | awk '/NEEDED/ { print $2 }' | paste -sd' ')"
+    echo "times are medians of $launches launches by turns; raw figures: $out/figures.txt"
+}
+
 if [ -n "$windows" ]; then
     bench windows x86_64-w64-mingw32 "64-bit (x86_64)"
     bench windows-x86 i686-w64-mingw32 "32-bit (i686)"
 fi
 if [ -n "$linux" ]; then bench_linux; fi
 if [ -n "$web" ]; then bench_web; fi
+if [ -n "$terminal" ]; then bench_terminal; fi
 echo
 echo "times are medians of $launches launches; ticks are counted by matching the view's text against the"
 echo "expected frame sequence; each program is compared with the floor built for its own architecture"

@@ -282,13 +282,31 @@ bool SetEditText(NativeWindow& window, const std::string& text) {
     // The buffer takes nothing but UTF-8.
     if (!g_utf8_validate(lines.data(), static_cast<gssize>(lines.size()), nullptr)) return false;
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(window.inner));
+    GtkTextIter start, end;
+    const auto atStart = [&](GtkTextMark* mark) {
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_mark(buffer, &at, mark);
+        return gtk_text_iter_is_start(&at);
+    };
+    // As an edit control does: the caret at the start, the first line at the
+    // top. The new text goes in after the old, which then goes, so that a
+    // caret already at the start stays there unmoved: moved, it is told to
+    // whatever assistive technology has looked at the program, a message
+    // and its handling every tick.
+    const bool caretAtStart =
+        atStart(gtk_text_buffer_get_insert(buffer)) && atStart(gtk_text_buffer_get_selection_bound(buffer));
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    const int oldLength = gtk_text_iter_get_offset(&end);
     window.settingText = true;
-    gtk_text_buffer_set_text(buffer, lines.data(), static_cast<int>(lines.size()));
-    window.settingText = false;
-    // As an edit control does: the caret at the start, the first line at the top.
-    GtkTextIter start;
+    gtk_text_buffer_insert(buffer, &end, lines.data(), static_cast<int>(lines.size()));
     gtk_text_buffer_get_start_iter(buffer, &start);
-    gtk_text_buffer_place_cursor(buffer, &start);
+    gtk_text_buffer_get_iter_at_offset(buffer, &end, oldLength);
+    gtk_text_buffer_delete(buffer, &start, &end);
+    window.settingText = false;
+    if (!caretAtStart || !atStart(gtk_text_buffer_get_insert(buffer))) {
+        gtk_text_buffer_get_start_iter(buffer, &start);
+        gtk_text_buffer_place_cursor(buffer, &start);
+    }
     return true;
 }
 

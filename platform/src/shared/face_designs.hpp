@@ -6,7 +6,6 @@
 // measured by its design, the form keeps its proportions on every desktop.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -58,7 +57,10 @@ inline int DesignedTextHeight(const Font& font, std::string_view text) {
     const FaceDesign* design = FaceEntry(faceDesigns, font.name);
     if (!design) return 0;
     const double cell = font.measure == Font::Measure::Cell ? font.height : font.height * design->cell;
-    return LineCount(text) * static_cast<int>(std::lround(cell));
+    // Half up, as lround does for a height (always above zero), without the
+    // maths library: the terminal's program needs nothing else of it.
+    const int whole = static_cast<int>(cell);
+    return LineCount(text) * (cell - whole >= 0.5 ? whole + 1 : whole);
 }
 
 }  // namespace backend

@@ -6,11 +6,20 @@ murkle_backend_builds_for(${CMAKE_HOST_SYSTEM_NAME} "the host's own compiler")
 set(MURKLE_TEST_PREFIX "terminal/")
 set(MURKLE_SANITIZED_TEST_PREFIX "terminal-asan/")
 set(MURKLE_HAS_PROGRAM ON)
-set(MURKLE_TREE_PARTS tests/window/programs tests/seam tests/window/terminal tests/style)
+set(MURKLE_TREE_PARTS tests/window/programs tests/seam tests/window/terminal tests/style bench)
 # The Debian package of this very build, and the tests that install it; the
 # sanitised tree is for its tests alone.
 if(NOT MURKLE_SANITIZED)
   list(APPEND MURKLE_TREE_PARTS packaging/debian/murkle-term.cmake tests/package)
+endif()
+
+# Relative relocations packed (DT_RELR) where the linker and C library know
+# them, as in the Linux tree: 16 kB less of the executable in each running
+# copy's memory, and less for the loader to do at start.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" MURKLE_LINKER_PACKS_RELOCS)
+if(MURKLE_LINKER_PACKS_RELOCS)
+  add_link_options(-Wl,-z,pack-relative-relocs)
 endif()
 
 # Debian's hardening of the day, as the Linux tree's (optimised builds only).

@@ -1,10 +1,12 @@
-// Drawing the program's windows and boxes into the terminal. Everything is
-// drawn again into ncurses' picture of the screen each turn; ncurses then
-// writes only the cells that changed.
+// Drawing the program's windows and boxes into the terminal, into ncurses'
+// picture of the screen: all of it when anything but the views' text has
+// changed, else the views alone; ncurses then writes only the cells that
+// changed.
 #include <curses.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -83,33 +85,54 @@ constexpr Color theirs{Color::System::WindowText, 0, 0, 0};
 
 // ---- cells
 
-// One character at a cell, if the cell is on the screen; the cells it took.
-int Put(const Session& session, int row, int column, char32_t c, const Style& style) {
-    const int cells = session.utf8 ? CellsOf(c) : 1;
-    if (!session.utf8 && c >= 0x80) c = U'?';
-    if (c < 0x20 || c == 0x7F) c = U' ';
-    if (row < 0 || row >= LINES || column < 0 || column + cells > COLS) return cells;
-    wchar_t text[2] = {static_cast<wchar_t>(c), L'\0'};
-    cchar_t cell{};
-    int pair = style.pair;
-    setcchar(&cell, text, style.attributes, 0, &pair);
-    mvadd_wch(row, column, &cell);
-    return cells;
+// A character as the screen can show it: a `?` for what the locale cannot
+// show, a blank for a control character.
+char32_t Shown(const Session& session, char32_t c) {
+    if (!session.utf8 && c >= 0x80) return U'?';
+    if (c < 0x20 || c == 0x7F) return U' ';
+    return c;
 }
 
-// Text from a cell on, at most `width` cells of it; the cells it took.
+// Characters in one style from a cell on, at most `width` cells of them and
+// no further than the screen's edge, in one call: a cell at a time, ncurses'
+// own checks of each character cost more than the rest of a tick. The cells
+// the text took, whether or not they were on the screen.
 int PutText(const Session& session, int row, int column, const std::u32string& text, int width, const Style& style) {
-    int used = 0;
+    thread_local std::wstring shown;
+    if (shown.size() < text.size()) shown.resize(text.size());
+    // The cells from `column` on that are on the screen.
+    const int room = row >= 0 && row < LINES ? std::min(width, COLS - column) : 0;
+    int used = 0, first = -1;
+    std::size_t count = 0;
     for (const char32_t c : text) {
-        const int cells = session.utf8 ? CellsOf(c) : 1;
+        const bool plain = c >= 0x20 && c < 0x7F;
+        const int cells = plain || !session.utf8 ? 1 : CellsOf(c);
         if (used + cells > width) break;
-        used += Put(session, row, column + used, c, style);
+        if (used + cells <= room && column + used >= 0) {
+            if (first < 0) first = column + used;
+            shown[count++] = static_cast<wchar_t>(plain ? c : Shown(session, c));
+        }
+        used += cells;
+    }
+    if (count > 0) {
+        int pair = style.pair;
+        attr_set(style.attributes, static_cast<short>(pair), &pair);
+        mvaddnwstr(row, first, shown.data(), static_cast<int>(count));
+        attr_set(A_NORMAL, 0, nullptr);
     }
     return used;
 }
 
+// One character at a cell, if the cell is on the screen; the cells it took.
+int Put(const Session& session, int row, int column, char32_t c, const Style& style) {
+    return PutText(session, row, column, std::u32string(1, c), session.utf8 ? CellsOf(c) : 1, style);
+}
+
 void Fill(const Session& session, int row, int column, int width, const Style& style) {
-    for (int i = 0; i < width; ++i) Put(session, row, column + i, U' ', style);
+    if (width <= 0) return;
+    thread_local std::u32string blanks;
+    blanks.assign(static_cast<std::size_t>(width), U' ');
+    PutText(session, row, column, blanks, width, style);
 }
 
 int TextCells(const Session& session, const std::u32string& text) {
@@ -127,23 +150,33 @@ Lines LinesOf(const Session& session) {
     return {U'-', U'|', U'+', U'+', U'+', U'+', U'+', U'+'};
 }
 
-// A frame of `height` rows; under the first inner row, a rule.
-void Frame(const Session& session, int top, int left, int width, int height, bool rule, const Style& style) {
+// A frame of `height` rows; under the first inner row, a rule. Inside it
+// is blanked where `blank` asks (a box over the window); a window's inside
+// is drawn over in full, or was cleared with the screen.
+void Frame(const Session& session, int top, int left, int width, int height, bool rule, bool blank,
+           const Style& style) {
+    if (width < 2) return;
     const Lines lines = LinesOf(session);
-    for (int row = 0; row < height; ++row) {
-        const bool edge = row == 0 || row == height - 1, ruled = rule && row == 2 && height > 3;
-        const char32_t first = row == 0            ? lines.topLeft
-                               : row == height - 1 ? lines.bottomLeft
-                               : ruled             ? lines.teeLeft
-                                                   : lines.vertical;
-        const char32_t last = row == 0            ? lines.topRight
-                              : row == height - 1 ? lines.bottomRight
-                              : ruled             ? lines.teeRight
-                                                  : lines.vertical;
-        Put(session, top + row, left, first, style);
-        for (int column = 1; column < width - 1; ++column)
-            Put(session, top + row, left + column, edge || ruled ? lines.horizontal : U' ', style);
-        Put(session, top + row, left + width - 1, last, style);
+    std::u32string row(static_cast<std::size_t>(width), U' ');
+    for (int r = 0; r < height; ++r) {
+        const bool edge = r == 0 || r == height - 1, ruled = rule && r == 2 && height > 3;
+        const char32_t first = r == 0            ? lines.topLeft
+                               : r == height - 1 ? lines.bottomLeft
+                               : ruled           ? lines.teeLeft
+                                                 : lines.vertical;
+        const char32_t last = r == 0            ? lines.topRight
+                              : r == height - 1 ? lines.bottomRight
+                              : ruled           ? lines.teeRight
+                                                : lines.vertical;
+        if (!edge && !ruled && !blank) {
+            Put(session, top + r, left, first, style);
+            Put(session, top + r, left + width - 1, last, style);
+            continue;
+        }
+        std::fill(row.begin(), row.end(), edge || ruled ? lines.horizontal : U' ');
+        row.front() = first;
+        row.back() = last;
+        PutText(session, top + r, left, row, width, style);
     }
 }
 
@@ -162,10 +195,42 @@ std::u32string Size(const Session& session, int columns, int rows) {
 
 int FullHeight(const NativeWindow& form, const Session& session) { return WindowLayout(session, form).clientRows + 4; }
 
+// An edit control's cells in its form's client area: from its pixels, and
+// no further than the client area.
+struct EditCells {
+    int left = 0, top = 0, columns = 0, rows = 0;
+};
+
+EditCells CellsOfEdit(const Session& session, const Layout& layout, const NativeWindow& edit) {
+    EditCells cells;
+    cells.left = edit.left / session.cellWidth;
+    cells.top = edit.top / session.cellHeight;
+    cells.columns = std::min(edit.clientWidth / session.cellWidth, layout.clientColumns - cells.left);
+    cells.rows = std::min(edit.clientHeight / session.cellHeight, layout.clientRows - cells.top);
+    return cells;
+}
+
+// The form's edit controls, every cell of each: their text, blanks after it.
+void DrawEdits(const Session& session, const NativeWindow& form, const Layout& layout) {
+    const int clientTop = layout.top + 3, clientLeft = layout.left + 1;
+    for (const NativeWindow* edit : form.children) {
+        const EditCells cells = CellsOfEdit(session, layout, *edit);
+        const Style text = StyleOf(edit->textColor, edit->color);
+        for (int row = 0; row < cells.rows; ++row) {
+            const int screenRow = clientTop + cells.top + row;
+            const int used =
+                static_cast<std::size_t>(row) < edit->lines.size()
+                    ? PutText(session, screenRow, clientLeft + cells.left, edit->lines[row], cells.columns, text)
+                    : 0;
+            Fill(session, screenRow, clientLeft + cells.left + used, cells.columns - used, text);
+        }
+    }
+}
+
 void DrawForm(Session& session, const NativeWindow& form) {
     const Layout layout = WindowLayout(session, form);
     const Style frame = StyleOf(theirs, theirs);
-    Frame(session, layout.top, layout.left, layout.width, layout.height, true, frame);
+    Frame(session, layout.top, layout.left, layout.width, layout.height, true, false, frame);
     const int captionRow = layout.top + 1;
     const int buttons = MinimiseButton(layout);
     PutText(session, captionRow, layout.left + 1, Decode(form.caption), std::max(0, buttons - 1), frame);
@@ -179,23 +244,27 @@ void DrawForm(Session& session, const NativeWindow& form) {
     }
     if (form.folded) return;
 
+    // The client area's colour where no control covers it.
     const int clientTop = layout.top + 3, clientLeft = layout.left + 1;
     const Style background = StyleOf(form.color, form.color);
-    for (int row = 0; row < layout.clientRows; ++row)
-        Fill(session, clientTop + row, clientLeft, layout.clientColumns, background);
-    for (const NativeWindow* edit : form.children) {
-        const int left = edit->left / session.cellWidth, top = edit->top / session.cellHeight;
-        const int columns = std::min(edit->clientWidth / session.cellWidth, layout.clientColumns - left);
-        const int rows = std::min(edit->clientHeight / session.cellHeight, layout.clientRows - top);
-        const Style text = StyleOf(edit->textColor, edit->color);
-        for (int row = 0; row < rows; ++row) {
-            const int screenRow = clientTop + top + row;
-            const int used = static_cast<std::size_t>(row) < edit->lines.size()
-                                 ? PutText(session, screenRow, clientLeft + left, edit->lines[row], columns, text)
-                                 : 0;
-            Fill(session, screenRow, clientLeft + left + used, columns - used, text);
+    std::vector<bool> covered(static_cast<std::size_t>(std::max(layout.clientColumns, 0)));
+    for (int row = 0; row < layout.clientRows; ++row) {
+        std::fill(covered.begin(), covered.end(), false);
+        for (const NativeWindow* edit : form.children) {
+            const EditCells cells = CellsOfEdit(session, layout, *edit);
+            if (row >= cells.top && row < cells.top + cells.rows)
+                for (int column = std::max(cells.left, 0); column < cells.left + cells.columns; ++column)
+                    covered[static_cast<std::size_t>(column)] = true;
+        }
+        for (int column = 0; column < layout.clientColumns;) {
+            int end = column;
+            const bool under = covered[static_cast<std::size_t>(column)];
+            while (end < layout.clientColumns && covered[static_cast<std::size_t>(end)] == under) ++end;
+            if (!under) Fill(session, clientTop + row, clientLeft + column, end - column, background);
+            column = end;
         }
     }
+    DrawEdits(session, form, layout);
 }
 
 // Where the cursor of the focused view is, if it shows.
@@ -271,7 +340,7 @@ BoxLayout LayoutOf(const Session& session, const ErrorBox& box) {
 void DrawBox(const Session& session, const ErrorBox& box, std::size_t open) {
     const BoxLayout layout = LayoutOf(session, box);
     const Style frame = StyleOf(theirs, theirs);
-    Frame(session, layout.top, layout.left, layout.width, layout.height, true, frame);
+    Frame(session, layout.top, layout.left, layout.width, layout.height, true, true, frame);
     PutText(session, layout.top + 1, layout.left + 2, box.caption, layout.width - 3, frame);
     const Style mark = StyleOf(red, theirs, A_BOLD);
     Put(session, layout.top + 3, layout.left + 2, session.utf8 ? U'✖' : U'X', mark);
@@ -312,24 +381,70 @@ ButtonPlace OkButton(const Session& session) {
     return {layout.top + layout.height - 2, layout.left + 1 + (layout.width - 2 - okWidth) / 2, okWidth};
 }
 
-void Draw(Session& session) {
-    erase();
+namespace {
+
+std::uintptr_t ValueOf(const Color& c) {
+    return static_cast<std::uintptr_t>(c.system) << 24 | static_cast<std::uintptr_t>(c.red) << 16 |
+           static_cast<std::uintptr_t>(c.green) << 8 | c.blue;
+}
+
+// All that the screen shows but the edit controls' text and the cursor.
+void SceneOf(const Session& session, std::vector<std::uintptr_t>& scene) {
+    const auto value = [](const auto* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); };
+    scene.assign({static_cast<std::uintptr_t>(LINES), static_cast<std::uintptr_t>(COLS), session.utf8,
+                  static_cast<std::uintptr_t>(session.cellWidth), static_cast<std::uintptr_t>(session.cellHeight),
+                  value(session.mainWindow), session.openBoxes.size()});
+    for (const ErrorBox* box : session.openBoxes) scene.push_back(value(box));
     const NativeWindow* form = session.mainWindow;
-    if (form && form->shown) {
-        DrawForm(session, *form);
-        const Layout layout = WindowLayout(session, *form);
-        const int height = form->folded ? layout.height : FullHeight(*form, session);
-        if (COLS < layout.width || LINES < height) {
-            // What fits shows; the last line says what does not.
-            const std::u32string note = Formatted(session.utf8 ? messages::TooSmall : messages::TooSmallPlain,
-                                                  Size(session, layout.width, height));
-            const Style style = StyleOf(theirs, theirs, A_REVERSE);
-            Fill(session, LINES - 1, 0, COLS, style);
-            PutText(session, LINES - 1, 0, note, COLS, style);
-        }
+    if (!form || !form->shown) return;
+    scene.insert(scene.end(),
+                 {form->folded, form->systemMenu, form->minimizeBox, form->maximizeBox,
+                  static_cast<std::uintptr_t>(form->clientWidth), static_cast<std::uintptr_t>(form->clientHeight),
+                  ValueOf(form->color), form->caption.size(), form->children.size()});
+    for (const char c : form->caption) scene.push_back(static_cast<unsigned char>(c));
+    for (const NativeWindow* edit : form->children)
+        scene.insert(scene.end(),
+                     {value(edit), static_cast<std::uintptr_t>(edit->left), static_cast<std::uintptr_t>(edit->top),
+                      static_cast<std::uintptr_t>(edit->clientWidth), static_cast<std::uintptr_t>(edit->clientHeight),
+                      ValueOf(edit->textColor), ValueOf(edit->color)});
+}
+
+}  // namespace
+
+void Draw(Session& session) {
+    const NativeWindow* form = session.mainWindow;
+    const bool showsForm = form && form->shown;
+    Layout layout;
+    int height = 0;
+    if (showsForm) {
+        layout = WindowLayout(session, *form);
+        height = form->folded ? layout.height : FullHeight(*form, session);
     }
-    for (const ErrorBox* box : session.openBoxes)
-        DrawBox(session, *box, box == session.openBoxes.back() ? session.openBoxes.size() : 1);
+    const bool tooSmall = showsForm && (COLS < layout.width || LINES < height);
+
+    // A tick changes the view's text and nothing else: while the rest stays
+    // as it was last drawn, only the edit controls are drawn again.
+    thread_local std::vector<std::uintptr_t> scene;
+    SceneOf(session, scene);
+    if (scene == session.drawnScene && session.openBoxes.empty() && !tooSmall) {
+        if (showsForm && !form->folded) DrawEdits(session, *form, layout);
+    } else {
+        erase();
+        if (showsForm) {
+            DrawForm(session, *form);
+            if (tooSmall) {
+                // What fits shows; the last line says what does not.
+                const std::u32string note = Formatted(session.utf8 ? messages::TooSmall : messages::TooSmallPlain,
+                                                      Size(session, layout.width, height));
+                const Style style = StyleOf(theirs, theirs, A_REVERSE);
+                Fill(session, LINES - 1, 0, COLS, style);
+                PutText(session, LINES - 1, 0, note, COLS, style);
+            }
+        }
+        for (const ErrorBox* box : session.openBoxes)
+            DrawBox(session, *box, box == session.openBoxes.back() ? session.openBoxes.size() : 1);
+        session.drawnScene = scene;
+    }
     curs_set(PlaceCursor(session) ? 1 : 0);
     refresh();
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,9 @@ struct Session : ModalLoops<ErrorBox*> {
     // The view's face as cells: a fixed-pitch face of 19 px sets its
     // characters in a cell of about 10 by 20 pixels.
     int cellWidth = 10, cellHeight = 20;
+    // What the screen was last drawn in full of (screen.cpp): while it stays
+    // so, a turn draws only the edit controls again.
+    std::vector<std::uintptr_t> drawnScene;
 };
 
 // One turn of the loop: waits for a key, a signal or the next timer, and
@@ -87,6 +92,8 @@ void TypeInto(NativeWindow& edit, wint_t key, bool isKeyCode);
 
 // UTF-8 and code points; an invalid byte is U+FFFD.
 std::u32string Decode(const std::string& text);
+// The same into `out`, whose storage it reuses; whether all of it was UTF-8.
+bool DecodeInto(std::string_view text, std::u32string& out);
 std::string Encode(const std::u32string& text);
 // Cells a code point takes: two for a wide one.
 int CellsOf(char32_t c);

@@ -3,18 +3,28 @@
 #include <curses.h>
 
 #include <cwchar>
+#include <string_view>
 
 #include "terminal.hpp"
 
 namespace backend {
 
-std::u32string Decode(const std::string& text) {
-    std::u32string out;
-    out.reserve(text.size());
+namespace {
+
+// Each code point of UTF-8 `text` to `take` in turn, a byte that is not
+// UTF-8 as U+FFFD; whether all of it was UTF-8.
+template <typename Take>
+bool EachCodePoint(std::string_view text, Take&& take) {
+    bool valid = true;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int more = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-        char32_t c = more == 0 ? lead : more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
+        if (lead < 0x80) {
+            take(lead);
+            ++i;
+            continue;
+        }
+        int more = (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+        char32_t c = more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
         std::size_t next = i + 1;
         for (int k = 0; k < more; ++k, ++next) {
             if (next >= text.size() || (static_cast<unsigned char>(text[next]) & 0xC0) != 0x80) {
@@ -26,13 +36,34 @@ std::u32string Decode(const std::string& text) {
         // Overlong forms, surrogates and what lies past Unicode are not text either.
         static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
         if (more < 0 || c < least[more] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            out += U'\uFFFD';
+            take(U'\uFFFD');
+            valid = false;
             i += 1;
             continue;
         }
-        out += c;
+        take(c);
         i = next;
     }
+    return valid;
+}
+
+}  // namespace
+
+bool DecodeInto(std::string_view text, std::u32string& out) {
+    out.resize(text.size());  // never more code points than bytes
+    std::size_t count = 0, i = 0;
+    // What starts as ASCII (all of a view's every tick) a byte at a time.
+    for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+        out[count++] = static_cast<unsigned char>(text[i]);
+    const bool valid = EachCodePoint(text.substr(i), [&](char32_t c) { out[count++] = c; });
+    out.resize(count);
+    return valid;
+}
+
+std::u32string Decode(const std::string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    DecodeInto(text, out);
     return out;
 }
 

@@ -19,18 +19,21 @@ void Forget(std::vector<NativeWindow*>& windows, const NativeWindow* window) {
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
 }
 
-// Each line feed, CR LF or lone CR ends a line.
-std::vector<std::u32string> Lines(const std::u32string& text) {
-    std::vector<std::u32string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == U'\n' || text[i] == U'\r') {
-            if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
-            lines.emplace_back();
-            continue;
-        }
-        lines.back() += text[i];
+// Each line feed, CR LF or lone CR ends a line. Into the lines there were,
+// whose storage it reuses; whether all of the text was UTF-8.
+bool SplitLines(std::string_view text, std::vector<std::u32string>& lines) {
+    std::size_t count = 0, start = 0;
+    bool valid = true;
+    for (;;) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        if (count == lines.size()) lines.emplace_back();
+        valid = DecodeInto(text.substr(start, end - start), lines[count++]) && valid;
+        if (end == text.size()) break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
-    return lines;
+    lines.resize(count);
+    return valid;
 }
 
 }  // namespace
@@ -94,10 +97,11 @@ void SetCaption(NativeWindow& window, const std::string& caption) {
 
 bool SetEditText(NativeWindow& window, const std::string& text) {
     if (window.kind != NativeWindow::Kind::Edit) return false;
-    const std::u32string decoded = Decode(text);
-    // The control takes nothing but UTF-8.
-    if (decoded.find(U'\uFFFD') != std::u32string::npos && text.find("\xEF\xBF\xBD") == std::string::npos) return false;
-    window.lines = Lines(decoded);
+    // Into the lines the control had before, each tick's text into the
+    // storage of the one before it. The control takes nothing but UTF-8.
+    thread_local std::vector<std::u32string> lines;
+    if (!SplitLines(text, lines)) return false;
+    std::swap(lines, window.lines);
     // As an edit control does: the cursor at the start.
     window.row = window.column = 0;
     return true;

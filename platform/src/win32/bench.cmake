@@ -11,5 +11,5 @@ add_executable(murkle_measure EXCLUDE_FROM_ALL measure.cpp)
 target_compile_options(murkle_measure PRIVATE -municode)
 target_link_options(murkle_measure PRIVATE -municode)
 target_compile_definitions(murkle_measure PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
-# It counts the frames it sees by the program's own frame algorithm, on msvcrt's rand().
-target_link_libraries(murkle_measure PRIVATE murkel1 murkle_test_desktop window_probe psapi)
+# It works out the frames it expects apart from the program, on msvcrt's rand().
+target_link_libraries(murkle_measure PRIVATE window_probe psapi)

@@ -15,6 +15,13 @@ from probe import (AS_FOUND, BOUND, FAULTS_EXE, ProgramTest, find_box, find_wind
 DISMISSALS = ("Enter", "Space", "Escape", "click")
 
 
+def outside(lines, window):
+    """What the screen shows outside `window`'s frame."""
+    return "".join(c for row, line in enumerate(lines) for column, c in enumerate(line)
+                   if not (window.top <= row < window.top + window.height
+                           and window.left <= column < window.left + window.width))
+
+
 def dismiss(terminal, box, how="Enter"):
     if how == "click":
         terminal.click(*box.ok)
@@ -83,6 +90,11 @@ class Failure(ProgramTest):
                 self.assertIsNotNone(find_box(terminal.text(), expected.text("title")))
                 dismiss(terminal, box, how)
                 self.assertTrue(wait_for(lambda: find_box(terminal.text(), expected.text("title")) is None))
+                # Nothing of the box is left: the window whole, and around it the screen blank.
+                lines = terminal.text()
+                whole = find_window(lines)
+                self.assertEqual((whole.width, whole.height), (window.width, window.height), "\n".join(lines))
+                self.assertEqual(outside(lines, whole).strip(), "", "\n".join(lines))
                 shown = wait_for(lambda: self.shown_frame(terminal))
                 self.assertGreater(shown, following, "ticks went on while the box was open")
                 self.assertTrue(wait_for(lambda: self.shown_frame(terminal) > shown, BOUND))
