@@ -44,8 +44,6 @@ void InstallThreadHooks(Session& session) {
 // each call is three round trips to its server: kept for the whole session it
 // cost a tick some 15% more than the same window without it. Our own loop
 // drops the posted copies itself; this is for the loops that are not ours.
-HookPtr DropPostedLastMessagesInForeignLoop() {
-    return ThreadHook(WH_GETMESSAGE, DropPostedLastMessages);
-}
+HookPtr DropPostedLastMessagesInForeignLoop() { return ThreadHook(WH_GETMESSAGE, DropPostedLastMessages); }
 
 }  // namespace backend

@@ -47,7 +47,7 @@ struct NativeWindow {
     bool wantTabs = true;
     bool wantReturns = true;
     HWND focusBeforeDeactivation = nullptr;
-    HookPtr foreignLoopGuard;  // while a menu or a move or size of this window runs its loop
+    HookPtr foreignLoopGuard;   // while a menu or a move or size of this window runs its loop
     SIZE requestedOuter{0, 0};  // a form keeps the size its code gave it, even beyond the screen
 };
 
@@ -59,8 +59,8 @@ struct Session {
     NativeWindow* mainForm = nullptr;  // once shown as such; forgotten when destroyed
     // A program has a form class or two and a timer or two: plain lists.
     std::vector<std::pair<std::wstring, ATOM>> formClasses;
-    std::vector<TimerEvents*> timers;                   // running; each one's timer id is its address
-    HookPtr keepUtilityHidden;  // thread_hooks.cpp
+    std::vector<TimerEvents*> timers;  // running; each one's timer id is its address
+    HookPtr keepUtilityHidden;         // thread_hooks.cpp
 };
 
 inline UINT_PTR TimerId(TimerEvents& timer) noexcept { return reinterpret_cast<UINT_PTR>(&timer); }
