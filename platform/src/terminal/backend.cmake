@@ -13,14 +13,7 @@ if(NOT MURKLE_SANITIZED)
   list(APPEND MURKLE_TREE_PARTS packaging/debian/murkle-term.cmake tests/package)
 endif()
 
-# Relative relocations packed (DT_RELR) where the linker and C library know
-# them, as in the Linux tree: 16 kB less of the executable in each running
-# copy's memory, and less for the loader to do at start.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" MURKLE_LINKER_PACKS_RELOCS)
-if(MURKLE_LINKER_PACKS_RELOCS)
-  add_link_options(-Wl,-z,pack-relative-relocs)
-endif()
+include(${PROJECT_SOURCE_DIR}/platform/src/shared/packed-relocations.cmake)
 
 # Debian's hardening of the day, as the Linux tree's (optimised builds only).
 set(MURKLE_HARDENED ON)

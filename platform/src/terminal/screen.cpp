@@ -98,7 +98,7 @@ char32_t Shown(const Session& session, char32_t c) {
 // own checks of each character cost more than the rest of a tick. The cells
 // the text took, whether or not they were on the screen.
 int PutText(const Session& session, int row, int column, const std::u32string& text, int width, const Style& style) {
-    thread_local std::wstring shown;
+    static thread_local std::wstring shown;
     if (shown.size() < text.size()) shown.resize(text.size());
     // The cells from `column` on that are on the screen.
     const int room = row >= 0 && row < LINES ? std::min(width, COLS - column) : 0;
@@ -130,7 +130,7 @@ int Put(const Session& session, int row, int column, char32_t c, const Style& st
 
 void Fill(const Session& session, int row, int column, int width, const Style& style) {
     if (width <= 0) return;
-    thread_local std::u32string blanks;
+    static thread_local std::u32string blanks;
     blanks.assign(static_cast<std::size_t>(width), U' ');
     PutText(session, row, column, blanks, width, style);
 }
@@ -424,7 +424,7 @@ void Draw(Session& session) {
 
     // A tick changes the view's text and nothing else: while the rest stays
     // as it was last drawn, only the edit controls are drawn again.
-    thread_local std::vector<std::uintptr_t> scene;
+    static thread_local std::vector<std::uintptr_t> scene;
     SceneOf(session, scene);
     if (scene == session.drawnScene && session.openBoxes.empty() && !tooSmall) {
         if (showsForm && !form->folded) DrawEdits(session, *form, layout);

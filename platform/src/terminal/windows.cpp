@@ -99,7 +99,7 @@ bool SetEditText(NativeWindow& window, const std::string& text) {
     if (window.kind != NativeWindow::Kind::Edit) return false;
     // Into the lines the control had before, each tick's text into the
     // storage of the one before it. The control takes nothing but UTF-8.
-    thread_local std::vector<std::u32string> lines;
+    static thread_local std::vector<std::u32string> lines;
     if (!SplitLines(text, lines)) return false;
     std::swap(lines, window.lines);
     // As an edit control does: the cursor at the start.

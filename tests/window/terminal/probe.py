@@ -215,8 +215,7 @@ class Terminal:
         """The program's process: the pane's shell's child."""
         if self._pid is None:
             children = os.path.join("/proc", str(self.shell_pid), "task", str(self.shell_pid), "children")
-            found = wait_for(lambda: open(children, encoding="ascii").read().split() if os.path.exists(children)
-                             else None, BOUND)
+            found = wait_for(lambda: read_words(children), BOUND)
             if not found:
                 raise AssertionError("the program did not start in its terminal")
             self._pid = int(found[0])
@@ -306,6 +305,15 @@ class Window:
 
     def maximise_button(self):
         return self.left + self.width - 7, self.top + 1
+
+
+def read_words(path):
+    """The words of a file, or None where it is not (yet) there."""
+    try:
+        with open(path, encoding="ascii") as file:
+            return file.read().split()
+    except FileNotFoundError:
+        return None
 
 
 def find_window(lines, caption="murkle"):
@@ -405,6 +413,9 @@ class ProgramTest(unittest.TestCase):
         self.window = wait_for(lambda: find_window(terminal.text()), BOUND)
         self.assertIsNotNone(self.window, "no window:\n" + "\n".join(terminal.text()))
         self.assertTrue(wait_for(lambda: self.shown_frame(terminal), BOUND), "no frame:\n" + "\n".join(terminal.text()))
+        # Found again: the first find may have caught the first drawing half
+        # written, its lower rows still to come; by the first tick it is whole.
+        self.window = find_window(terminal.text()) or self.window
         return terminal
 
     def shown_frame(self, terminal, rows=None):

@@ -848,9 +848,10 @@ test('Failure.BoxesStackOnlyUpToABoundAndTheProgramLivesOn', async (program) => 
 test('Failure.ABoxAnswersItsKeysOneBoxAtATimeWhateverIsClicked', async (program) => {
   const { page } = program;
   // Four boxes, opened by ticks alone, with no gesture of the user's (the
-  // page's clock stopped: no tick comes but those the test runs).
+  // page's clock stopped: no tick comes but those the test runs). It stops
+  // a while ahead, which a slow answer on a loaded machine cannot pass.
   await page.getByRole('region', { name: 'murkle' }).waitFor();
-  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 500));
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 10000));
   for (let tick = 0; tick < 8 && (await program.boxes()).length < 4; ++tick) {
     const before = (await program.boxes()).length;
     await page.clock.runFor(500);
