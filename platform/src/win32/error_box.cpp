@@ -60,6 +60,7 @@ void ShowErrorBox(const std::string& text, const std::string& caption) {
     Session* session = CurrentSession();
     HWND owner = session ? session->utility.hwnd : nullptr;
     TaskWindowsDisabled modal(owner);
+    const HookPtr guard = DropPostedLastMessagesInForeignLoop();
     MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -92,6 +92,7 @@ bool HandleMessage() {
         return true;
     }
     if (session) session->failedGets = 0;
+    DropIfPostedLastMessage(message);
     TranslateMessage(&message);
     DispatchMessageW(&message);
     return true;

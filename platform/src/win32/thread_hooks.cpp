@@ -20,14 +20,8 @@ LRESULT CALLBACK KeepUtilityHidden(int code, WPARAM wParam, LPARAM lParam) noexc
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The desktop only ever sends a window its last message, from DestroyWindow;
-// a posted copy comes from another program. Whichever loop takes it (ours,
-// an error box's, a menu's), it reaches no window as anything but WM_NULL.
 LRESULT CALLBACK DropPostedLastMessages(int code, WPARAM removal, LPARAM lParam) noexcept {
-    if (code == HC_ACTION) {
-        MSG& message = *reinterpret_cast<MSG*>(lParam);
-        if (message.message == WM_NCDESTROY) message.message = WM_NULL;
-    }
+    if (code == HC_ACTION) DropIfPostedLastMessage(*reinterpret_cast<MSG*>(lParam));
     return CallNextHookEx(nullptr, code, removal, lParam);
 }
 
@@ -37,10 +31,19 @@ HookPtr ThreadHook(int type, HOOKPROC procedure) {
 
 }  // namespace
 
-void InstallThreadHooks(Session& session) {
-    // Without them the program still runs; it is only less guarded.
-    session.keepUtilityHidden = ThreadHook(WH_CBT, KeepUtilityHidden);
-    session.dropPostedLastMessages = ThreadHook(WH_GETMESSAGE, DropPostedLastMessages);
+void DropIfPostedLastMessage(MSG& message) noexcept {
+    if (message.message == WM_NCDESTROY) message.message = WM_NULL;
 }
+
+void InstallThreadHooks(Session& session) {
+    // Without it the program still runs; it is only less guarded.
+    session.keepUtilityHidden = ThreadHook(WH_CBT, KeepUtilityHidden);
+}
+
+// A message hook is called for every message the thread takes, and under Wine
+// each call is three round trips to its server: kept for the whole session it
+// cost a tick some 15% more than the same window without it. Our own loop
+// drops the posted copies itself; this is for the loops that are not ours.
+HookPtr DropPostedLastMessagesInForeignLoop() { return ThreadHook(WH_GETMESSAGE, DropPostedLastMessages); }
 
 }  // namespace backend

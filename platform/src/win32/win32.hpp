@@ -47,6 +47,7 @@ struct NativeWindow {
     bool wantTabs = true;
     bool wantReturns = true;
     HWND focusBeforeDeactivation = nullptr;
+    HookPtr foreignLoopGuard;   // while a menu or a move or size of this window runs its loop
     SIZE requestedOuter{0, 0};  // a form keeps the size its code gave it, even beyond the screen
 };
 
@@ -58,8 +59,8 @@ struct Session {
     NativeWindow* mainForm = nullptr;  // once shown as such; forgotten when destroyed
     // A program has a form class or two and a timer or two: plain lists.
     std::vector<std::pair<std::wstring, ATOM>> formClasses;
-    std::vector<TimerEvents*> timers;                   // running; each one's timer id is its address
-    HookPtr keepUtilityHidden, dropPostedLastMessages;  // thread_hooks.cpp
+    std::vector<TimerEvents*> timers;  // running; each one's timer id is its address
+    HookPtr keepUtilityHidden;         // thread_hooks.cpp
 };
 
 inline UINT_PTR TimerId(TimerEvents& timer) noexcept { return reinterpret_cast<UINT_PTR>(&timer); }
@@ -68,5 +69,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 // Guards the session's windows against what other programs do to them.
 void InstallThreadHooks(Session& session);
+
+// The desktop only ever sends a window its last message, from DestroyWindow;
+// a posted copy comes from another program. Whichever loop takes it (ours,
+// an error box's, a menu's), it reaches no window as anything but WM_NULL:
+// ours drops it itself, and a loop that is not ours (a box's, a menu's, the
+// move or size of a form) runs while one of these hooks lives.
+void DropIfPostedLastMessage(MSG& message) noexcept;
+HookPtr DropPostedLastMessagesInForeignLoop();
 
 }  // namespace backend

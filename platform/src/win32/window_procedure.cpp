@@ -25,7 +25,25 @@ void FocusInside(NativeWindow& form) {
     }
 }
 
+// A menu's loop, and the move or size of a form, take the thread's messages
+// until they end: one of a menu of the window, or of the window itself.
+void GuardForeignLoop(NativeWindow& window, UINT message) {
+    switch (message) {
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE:
+        if (!window.foreignLoopGuard) window.foreignLoopGuard = DropPostedLastMessagesInForeignLoop();
+        break;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE:
+        window.foreignLoopGuard.reset();
+        break;
+    default:
+        break;
+    }
+}
+
 LRESULT FormMessage(NativeWindow& form, UINT message, WPARAM wParam, LPARAM lParam) {
+    GuardForeignLoop(form, message);
     switch (message) {
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED && form.events) form.events->Resized();
@@ -80,6 +98,7 @@ LRESULT FormMessage(NativeWindow& form, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT EditMessage(NativeWindow& edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    GuardForeignLoop(edit, message);  // its context menu
     switch (message) {
     case WM_KEYDOWN:
         // Tab moves between controls rather than typing; with a single

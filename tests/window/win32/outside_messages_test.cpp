@@ -268,6 +268,31 @@ TEST_F(Outside, ACloseAcceptedInAModalLoopOfTheDesktopsEndsTheProgram) {
     }
 }
 
+TEST_F(Outside, LastMessagesPostedInAModalLoopOfTheDesktopChangeNothing) {
+    // The window menu's loop and the keyboard move's take what is posted
+    // while they run, as a box's does.
+    const struct {
+        WPARAM command;
+        DWORD mode;
+        const char* name;
+    } loops[] = {{SC_KEYMENU, GUI_INMENUMODE, "menu"}, {SC_MOVE, GUI_INMOVESIZE, "move"}};
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.name);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        PostMessageW(form, WM_SYSCOMMAND, loop.command, 0);
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(program->ThreadId(), &info) && (info.flags & loop.mode); }))
+            << "the loop did not start";
+        for (HWND window : {view, program->ApplicationWindow(), form}) PostMessageW(window, WM_NCDESTROY, 0, 0);
+        ExpectNoiseGoesOn();
+        EXPECT_EQ(ViewOf(form), view) << "the view was made again";
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program->WaitForExit(), 0);
+        program.reset();
+    }
+}
+
 // A copy of murkle.exe, alone in a folder of its own so that it keeps its
 // title, whose form description is `change`d; deleted with this object.
 class ModifiedCopy {
