@@ -94,6 +94,10 @@ if [ -z "$listing" ]; then
         echo "wine-emulator: $program ended with status 0 but before GoogleTest's summary: its Wine" \
             "server ($WINEPREFIX) ended under it, as when another session in that prefix ends" >&2
         status=1
+    elif [ "$status" != 0 ] && grep -q '^\[  PASSED  \]' "$output"; then
+        # Seen once in some hundred runs, on a loaded machine: said, so that
+        # the next one shows where the status came from.
+        echo "wine-emulator: $program passed its tests but ended with status $status" >&2
     fi
     exit "$status"
 fi
