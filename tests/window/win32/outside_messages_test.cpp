@@ -54,6 +54,33 @@ protected:
 
     HWND WaitForBox() { return program->WaitForWindow(boxClass); }
 
+    // For each loop of the desktop's that Alt, and Alt+Space then M, start (the
+    // window menu's and the keyboard move's): a fresh program, the loop
+    // running, then `whileItRuns`, which ends the program with a close.
+    template <class Body>
+    void InEachLoopOfTheDesktop(Body whileItRuns) {
+        const struct {
+            WPARAM command;
+            DWORD mode;
+            const char* name;
+        } loops[] = {{SC_KEYMENU, GUI_INMENUMODE, "menu"}, {SC_MOVE, GUI_INMOVESIZE, "move"}};
+        for (const auto& loop : loops) {
+            SCOPED_TRACE(loop.name);
+            ASSERT_NO_FATAL_FAILURE(Start());
+            PostMessageW(form, WM_SYSCOMMAND, loop.command, 0);
+            const auto running = [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof info;
+                return GetGUIThreadInfo(program->ThreadId(), &info) && (info.flags & loop.mode);
+            };
+            ASSERT_TRUE(WaitFor(running)) << "the loop did not start";
+            whileItRuns();
+            PostMessageW(form, WM_CLOSE, 0, 0);
+            EXPECT_EQ(program->WaitForExit(), 0);
+            program.reset();
+        }
+    }
+
     // The program's GUI thread as the desktop sees it: its active window, its focus.
     GUITHREADINFO GuiThread() const {
         GUITHREADINFO info{};
@@ -247,50 +274,18 @@ TEST_F(Outside, AMessageTheLoopCannotTakeDoesNotEndTheProgram) {
 }
 
 TEST_F(Outside, ACloseAcceptedInAModalLoopOfTheDesktopsEndsTheProgram) {
-    // What Alt, and Alt+Space then M, start: the window menu's loop, which
-    // would keep the thread; the keyboard move's, which takes the quit message.
-    const struct {
-        WPARAM command;
-        DWORD mode;
-        const char* name;
-    } loops[] = {{SC_KEYMENU, GUI_INMENUMODE, "menu"}, {SC_MOVE, GUI_INMOVESIZE, "move"}};
-    for (const auto& loop : loops) {
-        SCOPED_TRACE(loop.name);
-        ASSERT_NO_FATAL_FAILURE(Start());
-        PostMessageW(form, WM_SYSCOMMAND, loop.command, 0);
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(program->ThreadId(), &info) && (info.flags & loop.mode); }))
-            << "the loop did not start";
-        PostMessageW(form, WM_CLOSE, 0, 0);
-        EXPECT_EQ(program->WaitForExit(), 0);
-        program.reset();
-    }
+    // The window menu's loop would keep the thread; the keyboard move's
+    // takes the quit message. The close comes while each runs.
+    InEachLoopOfTheDesktop([] {});
 }
 
 TEST_F(Outside, LastMessagesPostedInAModalLoopOfTheDesktopChangeNothing) {
-    // The window menu's loop and the keyboard move's take what is posted
-    // while they run, as a box's does.
-    const struct {
-        WPARAM command;
-        DWORD mode;
-        const char* name;
-    } loops[] = {{SC_KEYMENU, GUI_INMENUMODE, "menu"}, {SC_MOVE, GUI_INMOVESIZE, "move"}};
-    for (const auto& loop : loops) {
-        SCOPED_TRACE(loop.name);
-        ASSERT_NO_FATAL_FAILURE(Start());
-        PostMessageW(form, WM_SYSCOMMAND, loop.command, 0);
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(program->ThreadId(), &info) && (info.flags & loop.mode); }))
-            << "the loop did not start";
+    // They take what is posted while they run, as a box's loop does.
+    InEachLoopOfTheDesktop([&] {
         for (HWND window : {view, program->ApplicationWindow(), form}) PostMessageW(window, WM_NCDESTROY, 0, 0);
         ExpectNoiseGoesOn();
         EXPECT_EQ(ViewOf(form), view) << "the view was made again";
-        PostMessageW(form, WM_CLOSE, 0, 0);
-        EXPECT_EQ(program->WaitForExit(), 0);
-        program.reset();
-    }
+    });
 }
 
 // A copy of murkle.exe, alone in a folder of its own so that it keeps its
