@@ -39,19 +39,24 @@ def compile_command(build, source):
     sys.exit(f"clang_tidy: {source} is not compiled in {build}")
 
 
-def preprocessed(directory, arguments):
-    """The translation unit as the compiler sees it: the command with -E in
-    place of -c and the output on stdout."""
+def without_outputs(arguments):
+    """A compile command without what it writes: its object and its
+    dependency file, and their options."""
     command, skip = [], False
     for argument in arguments:
         if skip:
             skip = False
         elif argument in ("-o", "-MF", "-MT", "-MQ"):
             skip = True
-        elif argument in ("-MD", "-MMD"):
-            pass
-        else:
-            command.append("-E" if argument == "-c" else argument)
+        elif argument not in ("-MD", "-MMD"):
+            command.append(argument)
+    return command
+
+
+def preprocessed(directory, arguments):
+    """The translation unit as the compiler sees it: the command with -E in
+    place of -c and the output on stdout."""
+    command = ["-E" if argument == "-c" else argument for argument in without_outputs(arguments)]
     return subprocess.run(command, cwd=directory, check=True, capture_output=True).stdout
 
 

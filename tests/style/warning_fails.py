@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from clang_tidy import compile_command
+from clang_tidy import compile_command, without_outputs
 
 PROBE = "\nvoid MurkleWarningProbe() { int unused = 0; }\n"
 
@@ -23,18 +23,8 @@ def compiles(directory, arguments, source, text, work):
     copy = os.path.join(work, "probe" + os.path.splitext(source)[1])
     with open(copy, "w", encoding="utf-8") as probe:
         probe.write(text)
-    command, skip = [], False
-    for argument in arguments:
-        if skip:
-            skip = False
-        elif argument in ("-o", "-MF", "-MT", "-MQ"):
-            skip = True
-        elif argument in ("-MD", "-MMD"):
-            pass
-        elif os.path.realpath(os.path.join(directory, argument)) == source:
-            command.append(copy)
-        else:
-            command.append(argument)
+    command = [copy if os.path.realpath(os.path.join(directory, argument)) == source else argument
+               for argument in without_outputs(arguments)]
     # The copy lives elsewhere: its own folder's headers are found as the file's are.
     command[1:1] = ["-I" + os.path.dirname(source), "-o", os.path.join(work, "probe.o")]
     result = subprocess.run(command, cwd=directory, capture_output=True, text=True)
