@@ -15,3 +15,15 @@ project_files() {
             sed 's|^\./||'
     fi
 }
+
+# `files_in_language EXTENSION SHEBANG`: the project's files named
+# *.EXTENSION, and those whose first line matches the extended regular
+# expression SHEBANG (a #! line), sorted, one path a line.
+files_in_language() {
+    local extension=$1 shebang=$2 file first
+    while IFS= read -r file; do
+        first=""
+        IFS= read -r first <"$file" || true
+        if [[ $file == *."$extension" || $first =~ $shebang ]]; then echo "$file"; fi
+    done < <(project_files '*' | sort)
+}

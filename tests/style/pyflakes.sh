@@ -10,12 +10,7 @@ cd "$2"
 # shellcheck source=tests/style/files.sh
 . tests/style/files.sh
 
-files=()
-while IFS= read -r file; do
-    first=""
-    IFS= read -r first <"$file" || true
-    if [[ $file == *.py || $first =~ ^\#!.*python ]]; then files+=("$file"); fi
-done < <(project_files '*' | sort)
+mapfile -t files < <(files_in_language py '^#!.*python')
 [ ${#files[@]} -gt 0 ] || { echo "pyflakes: no Python files found under $PWD" >&2; exit 1; }
 
 if "$pyflakes" "${files[@]}"; then

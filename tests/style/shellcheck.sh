@@ -11,12 +11,7 @@ cd "$2"
 # shellcheck source=tests/style/files.sh
 . tests/style/files.sh
 
-scripts=()
-while IFS= read -r file; do
-    first=""
-    IFS= read -r first <"$file" || true
-    if [[ $file == *.sh || $first =~ ^\#!.*(/|env\ )(ba|da)?sh($|\ ) ]]; then scripts+=("$file"); fi
-done < <(project_files '*' | sort)
+mapfile -t scripts < <(files_in_language sh '^#!.*(/|env )(ba|da)?sh($| )')
 [ ${#scripts[@]} -gt 0 ] || { echo "shellcheck: no scripts found under $PWD" >&2; exit 1; }
 
 # A finding turned off says why, after the directive:
